@@ -1,0 +1,8 @@
+#include "builtins/groups.h"
+
+namespace tavrel {
+
+// This group's built-ins are not written yet.
+void RegisterDateTimeBuiltins() {}
+
+}  // namespace tavrel

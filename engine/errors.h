@@ -1,0 +1,17 @@
+// The engine's error texts. They are shown to the user exactly as written here.
+#pragma once
+
+#include <string_view>
+
+namespace tavrel {
+
+inline constexpr std::string_view kErrorExpression = "#0,表达式错误";
+inline constexpr std::string_view kErrorDot = "#102,(点)运算错误";
+inline constexpr std::string_view kErrorNegate = "#103_(负)运算错误";
+inline constexpr std::string_view kErrorRegistration = "#3,注册函数错误;";
+inline constexpr std::string_view kErrorUnknownFunction = "#7,调用未知函数;";
+inline constexpr std::string_view kErrorNoIf = "未找到对应的  如果 ( )";
+inline constexpr std::string_view kErrorNoLoop = "未找到对应的  循环 ( )";
+inline constexpr std::string_view kErrorScriptNotFound = "未找到指定脚本 ";
+
+}  // namespace tavrel

@@ -1,0 +1,220 @@
+// The expression evaluator: rewrites a lexed line in place, group by group, calling a
+// registered built-in for every operator and every call.
+#include <array>
+
+#include "engine/context.h"
+#include "engine/errors.h"
+#include "engine/gbk_text.h"
+
+namespace tavrel {
+
+namespace {
+
+// The binary passes in the order they run within a cycle; operators of one row have equal
+// precedence and reduce left to right.
+struct OperatorRow {
+  std::array<std::string_view, 7> operators;
+  std::array<std::string_view, 7> builtins;
+};
+constexpr std::array<OperatorRow, 5> kBinaryRows = {{
+    {{"*", "/", "\\", "%"}, {"相乘", "相除", "整除", "求余数"}},
+    {{"+"}, {"相加"}},
+    {{"$"}, {"相连"}},
+    {{"==", "!=", "<", ">", "<=", ">=", "?="}, {"等于", "不等于", "小于", "大于", "小于等于", "大于等于", "近似等于"}},
+    {{"&&", "||"}, {"并且", "或者"}},
+}};
+
+constexpr std::string_view kDot = "&点";
+constexpr std::string_view kNegate = "负";
+constexpr std::string_view kNot = "取反";
+constexpr std::string_view kAssign = "赋值";
+
+bool IsOperator(const Token& t) { return t.kind == TokenKind::Operator; }
+bool IsOperator(const Token& t, std::string_view text) { return t.kind == TokenKind::Operator && t.text == text; }
+
+// The built-in of a binary operator in the given row, or "" when the token is none of them.
+std::string_view RowBuiltin(const OperatorRow& row, const Token& t) {
+  if (t.kind != TokenKind::Operator) return {};
+  for (size_t k = 0; k < row.operators.size() && !row.operators[k].empty(); ++k)
+    if (row.operators[k] == t.text) return row.builtins[k];
+  return {};
+}
+
+}  // namespace
+
+std::string ScriptContext::ExecuteLine(std::string_view line) {
+  std::vector<Token> tokens = Lex(line);
+  return Evaluate(tokens);
+}
+
+void ScriptContext::CallByName(std::string_view name) {
+  if (HasUpperAscii(name)) {
+    std::string lowered = ToLowerText(name);
+    CallHandler(FindRegistryEntry(lowered), lowered);
+  } else {
+    CallHandler(FindRegistryEntry(name), name);
+  }
+}
+
+void ScriptContext::CallHandler(const RegistryEntry* entry, std::string_view name) {
+  if (!entry) {
+    SetError(std::string(kErrorUnknownFunction) + std::string(name));
+  } else if (!entry->handler) {
+    SetError(std::string(kErrorRegistration) + std::string(name));
+  } else {
+    entry->handler(executorIndex_);
+  }
+}
+
+// Positions below are 1-based as in the description of the cycle; T(i) is token i.
+std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
+  auto T = [&](int32_t i) -> Token& { return tokens[static_cast<size_t>(i - 1)]; };
+  auto count = [&] { return static_cast<int32_t>(tokens.size()); };
+  // Replaces tokens i..k by the result of the call just made.
+  auto replaceByResult = [&](int32_t i, int32_t k) {
+    T(i) = result_;
+    tokens.erase(tokens.begin() + i, tokens.begin() + k);
+  };
+  auto removeAt = [&](int32_t i) {
+    if (i >= 1 && i <= count()) tokens.erase(tokens.begin() + (i - 1));
+  };
+  auto insertPlusAt = [&](int32_t i) {
+    tokens.insert(tokens.begin() + (i - 1), Token{TokenKind::Operator, "+"});
+  };
+
+  int32_t previousCount = 0;
+  for (;;) {
+    if (errorFlag_) return std::string();
+    const int32_t n = count();
+    if (n == previousCount || n == 0) {
+      SetError(std::string(kErrorExpression));
+      return std::string();
+    }
+    previousCount = n;
+
+    // The innermost group: the last opener before the first ")".
+    int32_t s = 1, e = n;
+    for (int32_t i = 1; i <= n; ++i) {
+      const Token& t = T(i);
+      if (t.kind == TokenKind::Function || IsOperator(t, "(")) {
+        s = i;
+      } else if (IsOperator(t, ")")) {
+        e = i;
+        break;
+      }
+    }
+
+    // An assignment ends the line.
+    if (e == 3 && IsOperator(T(2), "=")) {
+      BeginCall();
+      PushArgToken(T(1));
+      PushArgToken(T(3));
+      CallByName(kAssign);
+      return std::string();
+    }
+
+    // Pass 1: "." builds a member reference.
+    for (int32_t i = s; i <= e; ++i) {
+      if (!IsOperator(T(i), ".")) continue;
+      if (i == s || i == e || IsOperator(T(i - 1)) || IsOperator(T(i + 1))) {
+        SetError(std::string(kErrorDot));
+        return std::string();
+      }
+      BeginCall();
+      PushArgToken(T(i - 1));
+      PushArgToken(T(i + 1));
+      CallByName(kDot);
+      replaceByResult(i - 1, i + 1);
+      e -= 2;
+    }
+
+    // Pass 2: one-operand minus; a - b becomes a + 负(b).
+    for (int32_t j = s; j <= e;) {
+      if (!IsOperator(T(j), "-")) {
+        ++j;
+        continue;
+      }
+      if (j == e) {
+        SetError(std::string(kErrorNegate));
+        return std::string();
+      }
+      if (T(j + 1).text == "-") {
+        removeAt(j);
+        removeAt(j);
+        e -= 2;
+        if (j != s && j - 1 >= 1 && !IsOperator(T(j - 1))) {
+          insertPlusAt(j);
+          ++e;
+          ++j;
+        }
+        continue;
+      }
+      if (IsOperator(T(j + 1))) {
+        SetError(std::string(kErrorNegate));
+        return std::string();
+      }
+      BeginCall();
+      PushArgToken(T(j + 1));
+      CallByName(kNegate);
+      replaceByResult(j, j + 1);
+      --e;
+      if (j - 1 >= 1 && j - 1 != s && !IsOperator(T(j - 1))) {
+        insertPlusAt(j);
+        ++e;
+        ++j;
+      }
+      ++j;
+    }
+
+    // Pass 3: "!".
+    for (int32_t k = s; k < e;) {
+      if (!IsOperator(T(k), "!")) {
+        ++k;
+        continue;
+      }
+      BeginCall();
+      PushArgToken(T(k + 1));
+      CallByName(kNot);
+      replaceByResult(k, k + 1);
+      --e;
+    }
+
+    // Passes 4 to 8: the binary operators, row by row.
+    for (const OperatorRow& row : kBinaryRows) {
+      for (int32_t l = s + 1; l < e;) {
+        std::string_view builtin = RowBuiltin(row, T(l));
+        if (builtin.empty()) {
+          ++l;
+          continue;
+        }
+        BeginCall();
+        PushArgToken(T(l - 1));
+        PushArgToken(T(l + 1));
+        CallByName(builtin);
+        replaceByResult(l - 1, l + 1);
+        e -= 2;
+      }
+    }
+
+    // Close the group.
+    if (IsOperator(T(s), "(")) {
+      removeAt(e);
+      removeAt(s);
+      e -= 2;
+    } else if (T(s).kind == TokenKind::Function) {
+      BeginCall();
+      for (int32_t i = s + 1; i <= e; ++i)
+        if (!IsOperator(T(i))) PushArgToken(T(i));
+      if (e > s) tokens.erase(tokens.begin() + s, tokens.begin() + e);
+      e = s;
+      // The call's name stays in T(s) until the handler has run; CallByName only reads it.
+      std::string name = std::move(T(s).text);
+      CallByName(name);
+      T(s) = result_;
+    }
+
+    if (e == 1 && count() >= 1) return T(1).text;
+  }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,225 @@
+#include "engine/executor.h"
+
+#include <memory>
+
+#include "engine/errors.h"
+#include "engine/run.h"
+
+namespace tavrel {
+
+namespace {
+
+// Line heads compared by Run and ShouldSkipLine (a keyword and its bracket).
+constexpr std::string_view kHeadIf = "如果(";
+constexpr std::string_view kHeadLoop = "循环(";
+constexpr std::string_view kHeadElseIf = "又如(";
+constexpr std::string_view kHeadElse = "否则(";
+constexpr std::string_view kHeadEndIf = "如果尾(";
+constexpr std::string_view kHeadEndLoop = "循环尾(";
+
+std::vector<ScriptExecutor>& Pool() {
+  static std::vector<ScriptExecutor> pool;
+  return pool;
+}
+
+}  // namespace
+
+ScriptContext& ContextAt(ExecutorIndex executor) {
+  auto& pool = Pool();
+  if (executor >= 1 && executor <= static_cast<int32_t>(pool.size())) return pool[static_cast<size_t>(executor - 1)];
+  static ScriptContext scratch;
+  return scratch;
+}
+
+ScriptExecutor& ExecutorAt(ExecutorIndex index) { return Pool()[static_cast<size_t>(index - 1)]; }
+
+void RebuildExecutorPool() {
+  auto& pool = Pool();
+  pool.clear();
+  pool.resize(kExecutorCount);
+}
+
+void EmptyExecutorPool() {
+  Pool().clear();
+  Pool().shrink_to_fit();
+}
+
+bool ExecutorPoolExists() { return !Pool().empty(); }
+
+std::string DispatchScript(std::string name, std::string_view text, std::vector<std::string> args) {
+  auto& pool = Pool();
+  for (size_t i = 0; i < pool.size(); ++i) {
+    ScriptExecutor& executor = pool[i];
+    if (executor.IsBusy()) continue;
+    executor.SetScriptName(std::move(name));
+    executor.SetScriptArgs(std::move(args));
+    executor.SetExecutorIndex(static_cast<ExecutorIndex>(i + 1));
+    return executor.Run(text);
+  }
+  return std::string();
+}
+
+void ScriptExecutor::Reset() {
+  scriptName_.clear();
+  busy_ = false;
+  ResetError();
+  scriptArgs_.clear();
+  // The script's lines are dropped with it; the executor may serve another call.
+  lines_.clear();
+  lexed_.clear();
+  blocks_.clear();
+}
+
+std::string ScriptExecutor::ScriptArg(int32_t n) const {
+  if (n < 1 || n > ScriptArgCount()) return std::string();
+  return scriptArgs_[static_cast<size_t>(n - 1)];
+}
+
+std::string ScriptExecutor::Run(std::string_view text) {
+  busy_ = true;
+  returnValue_.clear();
+  lines_.clear();
+  // Lines are separated by CR LF; an empty piece after the last one is dropped.
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines_.emplace_back(text.substr(start));
+      break;
+    }
+    lines_.emplace_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  lineCount_ = static_cast<int32_t>(lines_.size());
+  lexed_.assign(lines_.size(), {});
+  currentLine_ = 0;
+  blocks_.clear();
+  depth_ = 0;
+
+  while (currentLine_ < lineCount_) {
+    if (StopFlagIsSet()) return std::string();
+    ++currentLine_;
+
+    // Depth tracking from the line's first bytes.
+    std::string_view line = lines_[static_cast<size_t>(currentLine_ - 1)];
+    lineHead_ = line.substr(0, 5);
+    if (lineHead_ == kHeadIf || lineHead_ == kHeadLoop) {
+      ++depth_;
+    } else if (lineHead_ != kHeadElseIf && lineHead_ != kHeadElse) {
+      lineHead_ = line.substr(0, 7);
+      if (lineHead_ == kHeadEndIf || lineHead_ == kHeadEndLoop) {
+        --depth_;
+      } else {
+        lineHead_ = line.substr(0, 1);
+        if (lineHead_ == "/") continue;
+      }
+    }
+
+    if (!blocks_.empty() && ShouldSkipLine()) continue;
+
+    const size_t at = static_cast<size_t>(currentLine_ - 1);
+    if (lexed_[at].empty()) lexed_[at] = Lex(lines_[at]);
+    scratch_ = lexed_[at];
+    Evaluate(scratch_);
+
+    if (HasError()) {
+      SetStopFlag();
+      RecordFirstError(scriptName_ + ";" + std::to_string(currentLine_) + ",行;" + ErrorText());
+      return std::string();
+    }
+  }
+  std::string result = std::move(returnValue_);
+  Reset();
+  return result;
+}
+
+bool ScriptExecutor::ShouldSkipLine() {
+  BlockRecord& top = blocks_.back();
+  if (top.kind == 1) {
+    if (!top.closed && !top.skipToEnd) return false;
+    if (top.endLine != 0) {
+      // Jump straight to the loop's foot; the lines between are not examined.
+      currentLine_ = top.endLine;
+      return false;
+    }
+    return !(top.depth == depth_ + 1 && HeadIs(kHeadEndLoop));
+  }
+  if (top.closed) return !(top.depth == depth_ + 1 && HeadIs(kHeadEndIf));
+  if (top.condition) {
+    if (HeadIs(kHeadElseIf) || HeadIs(kHeadElse)) {
+      top.closed = 1;
+      return true;
+    }
+    return false;
+  }
+  if (depth_ == top.depth && (HeadIs(kHeadElseIf) || HeadIs(kHeadElse))) return false;
+  return !(top.depth == depth_ + 1 && HeadIs(kHeadEndIf));
+}
+
+void ScriptExecutor::BeginIf(bool condition) {
+  blocks_.push_back({0, depth_, condition ? 1 : 0, 0, 0, 0, 0});
+}
+
+void ScriptExecutor::ElseIf(bool condition) {
+  if (blocks_.empty() || blocks_.back().kind != 0) return SetError(std::string(kErrorNoIf));
+  blocks_.back().condition = condition ? 1 : 0;
+}
+
+void ScriptExecutor::Else() {
+  if (blocks_.empty() || blocks_.back().kind != 0) return SetError(std::string(kErrorNoIf));
+  blocks_.back().condition = 1;
+}
+
+void ScriptExecutor::EndIf() {
+  if (blocks_.empty() || blocks_.back().kind != 0) return SetError(std::string(kErrorNoIf));
+  blocks_.pop_back();
+}
+
+void ScriptExecutor::BeginLoop(bool condition) {
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    BlockRecord& block = blocks_[i];
+    if (block.startLine == currentLine_) {
+      // The loop's head runs again after a jump back from its foot.
+      block.condition = condition ? 1 : 0;
+      block.closed = condition ? 0 : 1;
+      depth_ = static_cast<int32_t>(i + 1);
+      return;
+    }
+  }
+  blocks_.push_back({1, depth_, condition ? 1 : 0, condition ? 0 : 1, currentLine_, 0, 0});
+}
+
+void ScriptExecutor::EndLoop(bool continueFlag) {
+  if (blocks_.empty() || blocks_.back().kind != 1) return SetError(std::string(kErrorNoLoop));
+  BlockRecord& top = blocks_.back();
+  if (top.closed || !continueFlag) {
+    blocks_.pop_back();
+    return;
+  }
+  top.endLine = currentLine_;
+  currentLine_ = top.startLine - 1;
+  top.skipToEnd = 0;
+}
+
+bool ScriptExecutor::PopIfBlocksToLoop() {
+  while (!blocks_.empty() && blocks_.back().kind != 1) blocks_.pop_back();
+  if (blocks_.empty()) {
+    SetError(std::string(kErrorNoLoop));
+    return false;
+  }
+  return true;
+}
+
+void ScriptExecutor::ContinueLoop() {
+  if (PopIfBlocksToLoop()) blocks_.back().skipToEnd = 1;
+}
+
+void ScriptExecutor::BreakLoop() {
+  if (PopIfBlocksToLoop()) blocks_.back().closed = 1;
+}
+
+void ScriptExecutor::ReturnFromScript(std::string value) {
+  returnValue_ = std::move(value);
+  currentLine_ = lineCount_;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,86 @@
+// The statement executor: runs one script line by line with its block stack, and the
+// pool of 1000 executors that nested script calls draw from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/context.h"
+
+namespace tavrel {
+
+struct BlockRecord {
+  int32_t kind = 0;  // 0: 如果 block, 1: 循环 block
+  int32_t depth = 0;
+  int32_t condition = 0;
+  int32_t closed = 0;
+  int32_t startLine = 0;
+  int32_t endLine = 0;
+  int32_t skipToEnd = 0;
+};
+
+class ScriptExecutor : public ScriptContext {
+ public:
+  void Reset();
+  void SetScriptName(std::string name) { scriptName_ = std::move(name); }
+  const std::string& GetScriptName() const { return scriptName_; }
+  void SetBusy(bool busy) { busy_ = busy; }
+  bool IsBusy() const { return busy_; }
+
+  // Runs a normalised script text; the value given to 返回, or "".
+  std::string Run(std::string_view text);
+  bool ShouldSkipLine();
+
+  void BeginIf(bool condition);
+  void ElseIf(bool condition);
+  void Else();
+  void EndIf();
+  void BeginLoop(bool condition);
+  void EndLoop(bool continueFlag);
+  void ContinueLoop();
+  void BreakLoop();
+  void ReturnFromScript(std::string value);
+
+  void SetScriptArgs(std::vector<std::string> args) { scriptArgs_ = std::move(args); }
+  int32_t ScriptArgCount() const { return static_cast<int32_t>(scriptArgs_.size()); }
+  std::string ScriptArg(int32_t n) const;
+
+  int32_t CurrentLine() const { return currentLine_; }
+  int32_t Depth() const { return depth_; }
+  const std::vector<BlockRecord>& Blocks() const { return blocks_; }
+
+ private:
+  bool PopIfBlocksToLoop();
+  bool HeadIs(std::string_view keyword) const { return lineHead_ == keyword; }
+
+  std::string scriptName_;
+  bool busy_ = false;
+  std::vector<std::string> lines_;
+  // Each line is lexed once, the first time it runs (a lexed line is never empty); the
+  // evaluator works on a copy in scratch_.
+  std::vector<std::vector<Token>> lexed_;
+  std::vector<Token> scratch_;
+  int32_t currentLine_ = 0;
+  int32_t lineCount_ = 0;
+  std::string_view lineHead_;
+  int32_t depth_ = 0;
+  std::vector<BlockRecord> blocks_;
+  std::vector<std::string> scriptArgs_;
+  std::string returnValue_;
+};
+
+// The executor at an index of the pool (1 to 1000); the pool must exist.
+ScriptExecutor& ExecutorAt(ExecutorIndex index);
+inline constexpr int32_t kExecutorCount = 1000;
+// Destroys the executors and creates 1000 new ones.
+void RebuildExecutorPool();
+// Empties the pool (the engine at rest).
+void EmptyExecutorPool();
+bool ExecutorPoolExists();
+
+// Runs a script in the first free executor of the pool; "" when none is free.
+std::string DispatchScript(std::string name, std::string_view text, std::vector<std::string> args);
+
+}  // namespace tavrel

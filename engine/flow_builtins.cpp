@@ -1,0 +1,67 @@
+// The flow keywords. Their handlers only change the block stack of the calling executor;
+// whether a line runs is decided before it is evaluated (ScriptExecutor::ShouldSkipLine).
+#include "engine/builtin_groups.h"
+#include "engine/executor.h"
+#include "engine/script_calls.h"
+
+namespace tavrel {
+
+namespace {
+
+bool Condition(ExecutorIndex e) { return ArgumentValue(e, 1) == "1"; }
+
+template <typename F>
+void WithExecutor(ExecutorIndex e, F&& f) {
+  if (e >= 1 && e <= kExecutorCount && ExecutorPoolExists()) f(ExecutorAt(e));
+}
+
+void If(ExecutorIndex e) {
+  bool c = Condition(e);
+  WithExecutor(e, [&](ScriptExecutor& x) { x.BeginIf(c); });
+}
+void ElseIf(ExecutorIndex e) {
+  bool c = Condition(e);
+  WithExecutor(e, [&](ScriptExecutor& x) { x.ElseIf(c); });
+}
+void Else(ExecutorIndex e) {
+  WithExecutor(e, [](ScriptExecutor& x) { x.Else(); });
+}
+void EndIf(ExecutorIndex e) {
+  WithExecutor(e, [](ScriptExecutor& x) { x.EndIf(); });
+}
+void Loop(ExecutorIndex e) {
+  bool c = Condition(e);
+  WithExecutor(e, [&](ScriptExecutor& x) { x.BeginLoop(c); });
+}
+void EndLoop(ExecutorIndex e) {
+  std::string v = ArgumentValue(e, 1);
+  bool c = v == "1" || v.empty();
+  WithExecutor(e, [&](ScriptExecutor& x) { x.EndLoop(c); });
+}
+void ContinueLoop(ExecutorIndex e) {
+  WithExecutor(e, [](ScriptExecutor& x) { x.ContinueLoop(); });
+}
+void BreakLoop(ExecutorIndex e) {
+  WithExecutor(e, [](ScriptExecutor& x) { x.BreakLoop(); });
+}
+
+const BuiltinRow kFlowBuiltins[] = {
+    {"如果", If},
+    {"又如", ElseIf},
+    {"否则", Else},
+    {"如果尾", EndIf},
+    {"循环", Loop},
+    {"循环尾", EndLoop},
+    {"到循环尾", ContinueLoop},
+    {"跳出循环", BreakLoop},
+    {"调用", CallScript},
+    {"返回", ReturnFromScript},
+    {"结束脚本", EndScript},
+    {"结束程序", EndProgram},
+};
+
+}  // namespace
+
+void RegisterFlowBuiltins() { RegisterRows(kFlowBuiltins); }
+
+}  // namespace tavrel

@@ -1,0 +1,83 @@
+#include "engine/paths.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/encoding.h"
+#include "engine/gbk_text.h"
+
+namespace tavrel {
+
+std::string FileSystemPath(std::string_view path) {
+  std::string slashed(path);
+  for (size_t i = 0; i < slashed.size();) {
+    size_t length = CharLength(slashed, i);
+    if (length == 1 && slashed[i] == '\\') slashed[i] = '/';
+    i += length;
+  }
+  return GbkToUtf8(slashed);
+}
+
+std::string ScriptPathText(std::string_view fileSystemPath) { return Utf8ToGbk(fileSystemPath); }
+
+bool ReadWholeFile(const std::string& fileSystemPath, std::string& contents) {
+  int fd = open(fileSystemPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  contents.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    contents.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+bool WriteFileReplacing(const std::string& fileSystemPath, std::string_view contents) {
+  struct stat existing;
+  bool exists = stat(fileSystemPath.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return false;
+  std::string temporary = fileSystemPath + ".tmp-XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  // Keep the permissions of the file being replaced; a new file gets the usual ones.
+  mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
+  if (!exists) {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode &= ~mask;
+  }
+  fchmod(fd, mode);
+  size_t written = 0;
+  bool ok = true;
+  while (written < contents.size()) {
+    ssize_t n = write(fd, contents.data() + written, contents.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(temporary.c_str(), fileSystemPath.c_str()) != 0) ok = false;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+}  // namespace tavrel

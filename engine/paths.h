@@ -1,0 +1,24 @@
+// Paths that scripts and users write: "\" and "/" both separate directories, and the text
+// is code page 936 while Linux file names are UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrel {
+
+// The file-system form of a script's path text: every "\" that is not the trail byte of a
+// two-byte character becomes "/", and the text is converted to UTF-8.
+std::string FileSystemPath(std::string_view path);
+
+// The reverse: a UTF-8 file name as a code page 936 text.
+std::string ScriptPathText(std::string_view fileSystemPath);
+
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const std::string& fileSystemPath, std::string& contents);
+
+// Replaces a file through a temporary file in the same folder and a rename, so that a
+// failed write leaves the old file as it was. False when the write failed.
+bool WriteFileReplacing(const std::string& fileSystemPath, std::string_view contents);
+
+}  // namespace tavrel

@@ -1,0 +1,70 @@
+// The function registry through which every keyword, operator and built-in is called,
+// and the functions with which a built-in handler talks to the line that called it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrel {
+
+enum class TokenKind : uint8_t { Value = 1, Operator = 2, Name = 3, Function = 4 };
+
+struct Token {
+  TokenKind kind = TokenKind::Value;
+  std::string text;
+};
+
+// The number of the executor whose line is calling a handler (1 to 1000).
+using ExecutorIndex = int32_t;
+
+// Every built-in has this one signature: it reads its arguments and sets its result
+// through the handler functions below.
+using BuiltinHandler = void (*)(ExecutorIndex);
+
+struct RegistryEntry {
+  std::string name;  // spaces removed, full-width forms folded, lower case
+  BuiltinHandler handler = nullptr;
+};
+
+// Normalises the name and registers it; a name registered again keeps its first place
+// and takes the new handler.
+void RegisterBuiltin(std::string_view name, BuiltinHandler handler);
+
+// The registry in registration order.
+const std::vector<RegistryEntry>& RegistryEntries();
+
+// The entry registered under exactly this (already normalised) name, or nullptr.
+const RegistryEntry* FindRegistryEntry(std::string_view normalisedName);
+
+// Empties the registry (for tests that register their own handlers).
+void ClearRegistry();
+
+// The normalisation of RegisterBuiltin: spaces removed, half-width fold, lower case.
+std::string NormaliseBuiltinName(std::string_view name);
+
+// A row of a group's registration table.
+struct BuiltinRow {
+  const char* name;
+  BuiltinHandler handler;
+};
+
+template <size_t N>
+void RegisterRows(const BuiltinRow (&rows)[N]) {
+  for (const auto& row : rows) RegisterBuiltin(row.name, row.handler);
+}
+
+// Handler functions. Each works on the executor at the given index.
+// The value of argument n (1-based): a literal's text, or the value of the variable a
+// name argument refers to; "" when the argument is missing.
+std::string ArgumentValue(ExecutorIndex executor, int32_t n);
+// The variable name written at argument n ("#" and index part included); "" for
+// anything that is not a variable reference.
+std::string ArgumentName(ExecutorIndex executor, int32_t n);
+int32_t ArgumentCount(ExecutorIndex executor);
+void SetResultValue(ExecutorIndex executor, std::string text);
+void SetResultName(ExecutorIndex executor, std::string text);
+void ReportError(ExecutorIndex executor, std::string text);
+
+}  // namespace tavrel

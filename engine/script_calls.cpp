@@ -1,0 +1,68 @@
+#include "engine/script_calls.h"
+
+#include <sys/stat.h>
+
+#include "engine/compiled.h"
+#include "engine/conventions.h"
+#include "engine/errors.h"
+#include "engine/executor.h"
+#include "engine/host.h"
+#include "engine/paths.h"
+#include "engine/run.h"
+
+namespace tavrel {
+
+namespace {
+
+ScriptExecutor* ExecutorFor(ExecutorIndex e) {
+  return (e >= 1 && e <= kExecutorCount && ExecutorPoolExists()) ? &ExecutorAt(e) : nullptr;
+}
+
+}  // namespace
+
+void CallScript(ExecutorIndex e) {
+  std::string name = ArgumentValue(e, 1);
+  std::string path = WorkingDirectory().empty() ? name : WorkingDirectory() + "/" + name;
+  std::string fsPath = FileSystemPath(path);
+  struct stat st;
+  std::string bytes;
+  if (stat(fsPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !ReadWholeFile(fsPath, bytes)) {
+    ReportError(e, std::string(kErrorScriptNotFound) + path);
+    return;
+  }
+  if (bytes.empty()) return;
+  std::string text;
+  if (bytes.front() != '\0') {
+    bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
+    text = NormaliseText(bytes, false);
+  } else {
+    if (bytes.size() < 6) return;
+    text = ReadCompiledScript(bytes);
+  }
+  std::vector<std::string> args;
+  for (int32_t i = 2; i <= ArgumentCount(e); ++i) args.push_back(ArgumentValue(e, i));
+  std::string result = DispatchScript(std::move(name), text, std::move(args));
+  SetResultValue(e, std::move(result));
+}
+
+void ReturnFromScript(ExecutorIndex e) {
+  std::string value = ArgumentValue(e, 1);
+  if (ScriptExecutor* x = ExecutorFor(e)) x->ReturnFromScript(std::move(value));
+}
+
+void EndScript(ExecutorIndex) { SetStopFlag(); }
+
+void EndProgram(ExecutorIndex) { CurrentHost().ExitProgram(0); }
+
+void ScriptArgCount(ExecutorIndex e) {
+  ScriptExecutor* x = ExecutorFor(e);
+  SetResultValue(e, WholeToText(x ? x->ScriptArgCount() : 0));
+}
+
+void ScriptArgValue(ExecutorIndex e) {
+  int32_t n = TextToWhole(ArgumentValue(e, 1));
+  ScriptExecutor* x = ExecutorFor(e);
+  SetResultValue(e, x ? x->ScriptArg(n) : std::string());
+}
+
+}  // namespace tavrel

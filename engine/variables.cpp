@@ -1,0 +1,170 @@
+#include "engine/variables.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/conventions.h"
+#include "engine/gbk_text.h"
+
+namespace tavrel {
+
+const std::string& EmptyText() {
+  static const std::string empty;
+  return empty;
+}
+
+void Variable::Resize(int32_t n) { members_.resize(static_cast<size_t>(std::max(n, 0))); }
+
+void Variable::SetMember(int32_t i, std::string_view text) {
+  if (members_.empty()) {
+    members_.emplace_back(text);
+  } else if (i >= 1 && i <= Count()) {
+    members_[static_cast<size_t>(i - 1)].assign(text);
+  }
+}
+
+const std::string& Variable::GetMember(int32_t i) const {
+  if (i >= 1 && i <= Count()) return members_[static_cast<size_t>(i - 1)];
+  return EmptyText();
+}
+
+void Variable::Insert(int32_t pos, std::string_view text) {
+  if (pos >= 1 && pos <= Count() + 1) members_.emplace(members_.begin() + (pos - 1), text);
+}
+
+int32_t Variable::Delete(int32_t pos, int32_t n) {
+  if (pos < 1 || n < 1 || pos > Count()) return 0;
+  int32_t removed = std::min(n, Count() - pos + 1);
+  auto first = members_.begin() + (pos - 1);
+  members_.erase(first, first + removed);
+  return removed;
+}
+
+void Variable::Sort(bool ascending) {
+  std::vector<double> numbers;
+  numbers.reserve(members_.size());
+  for (const auto& m : members_) numbers.push_back(TextToNumber(m));
+  if (ascending)
+    std::sort(numbers.begin(), numbers.end());
+  else
+    std::sort(numbers.begin(), numbers.end(), std::greater<double>());
+  for (size_t i = 0; i < numbers.size(); ++i) members_[i] = NumberToText(numbers[i]);
+}
+
+void Variable::ClearValues() {
+  for (auto& m : members_) m.clear();
+}
+
+void SplitName(std::string_view name, SplitNameResult& out) {
+  // Parts are separated by "."; parts after the second are ignored, and an empty part
+  // after the last "." is not a part.
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  out.index = 1;
+  if (dot != std::string_view::npos && dot + 1 < name.size()) {
+    std::string_view rest = name.substr(dot + 1);
+    out.index = TextToWhole(rest.substr(0, rest.find('.')));
+  }
+  if (HasUpperAscii(base)) {
+    out.lowered = ToLowerText(base);
+    out.base = out.lowered;
+  } else {
+    out.base = base;
+  }
+}
+
+Variable* VariableTable::Find(std::string_view base) {
+  for (auto& v : variables_)
+    if (v.GetName() == base) return &v;
+  return nullptr;
+}
+
+const Variable* VariableTable::Find(std::string_view base) const {
+  for (const auto& v : variables_)
+    if (v.GetName() == base) return &v;
+  return nullptr;
+}
+
+Variable& VariableTable::FindOrCreate(std::string_view base) {
+  if (Variable* v = Find(base)) return *v;
+  variables_.emplace_back(std::string(base));
+  return variables_.back();
+}
+
+void VariableTable::SetValue(std::string_view name, std::string_view text) {
+  SplitNameResult split;
+  SplitName(name, split);
+  FindOrCreate(split.base).SetMember(split.index, text);
+}
+
+const std::string& VariableTable::GetValue(std::string_view name) const {
+  SplitNameResult split;
+  SplitName(name, split);
+  const Variable* v = Find(split.base);
+  return v ? v->GetMember(split.index) : EmptyText();
+}
+
+void VariableTable::DefineArray(std::string_view name, int32_t n) {
+  SplitNameResult split;
+  SplitName(name, split);
+  FindOrCreate(split.base).Resize(n);
+}
+
+void VariableTable::AppendMember(std::string_view name, std::string_view text) {
+  SplitNameResult split;
+  SplitName(name, split);
+  if (Variable* v = Find(split.base)) v->Append(text);
+}
+
+void VariableTable::InsertMember(std::string_view name, int32_t pos, std::string_view text) {
+  SplitNameResult split;
+  SplitName(name, split);
+  if (Variable* v = Find(split.base)) v->Insert(pos, text);
+}
+
+int32_t VariableTable::DeleteMembers(std::string_view name, int32_t pos, int32_t n) {
+  SplitNameResult split;
+  SplitName(name, split);
+  Variable* v = Find(split.base);
+  return v ? v->Delete(pos, n) : 0;
+}
+
+void VariableTable::ClearValues(std::string_view name) {
+  SplitNameResult split;
+  SplitName(name, split);
+  if (Variable* v = Find(split.base)) v->ClearValues();
+}
+
+void VariableTable::ClearMembers(std::string_view name) {
+  SplitNameResult split;
+  SplitName(name, split);
+  if (Variable* v = Find(split.base)) v->Clear();
+}
+
+void VariableTable::SortMembers(std::string_view name, bool ascending) {
+  SplitNameResult split;
+  SplitName(name, split);
+  if (Variable* v = Find(split.base)) v->Sort(ascending);
+}
+
+int32_t VariableTable::MemberCount(std::string_view name) const {
+  SplitNameResult split;
+  SplitName(name, split);
+  const Variable* v = Find(split.base);
+  return v ? v->Count() : 0;
+}
+
+std::vector<std::string> VariableTable::GetMembers(std::string_view name) const {
+  SplitNameResult split;
+  SplitName(name, split);
+  const Variable* v = Find(split.base);
+  return v ? v->GetMembers() : std::vector<std::string>();
+}
+
+void VariableTable::SetMembers(std::string_view name, std::vector<std::string> members) {
+  SplitNameResult split;
+  SplitName(name, split);
+  FindOrCreate(split.base).SetMembers(std::move(members));
+}
+
+}  // namespace tavrel

@@ -1,0 +1,65 @@
+# Runs one golden script through tavrel-run and compares its standard output.
+#
+# Beside NAME.out (the expected standard output, UTF-8, LF line ends) stand:
+#   NAME.txt   the script, kept as UTF-8 and converted to code page 936 here; every other
+#              .txt file of the folder is converted too, so that 调用 finds it
+#   NAME.args  optional: runner options, one per line, before the script
+#   NAME.in    optional: standard input
+#   NAME.code  optional: the expected exit status (else 1 when the output ends with the
+#              error line " 异常终止", else 0)
+#   NAME.check optional: a CMake script run afterwards in WORK_DIR (it may fail with
+#              message(FATAL_ERROR ...)) to check files the script wrote
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(folder ${EXPECTED} DIRECTORY)
+get_filename_component(name ${EXPECTED} NAME_WE)
+string(REGEX REPLACE "\\.out$" "" base ${EXPECTED})
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(GLOB sources ${folder}/*.txt)
+foreach(source ${sources})
+  get_filename_component(source_name ${source} NAME)
+  execute_process(COMMAND iconv -f UTF-8 -t CP936 ${source}
+    OUTPUT_FILE ${WORK_DIR}/${source_name} RESULT_VARIABLE converted)
+  if(NOT converted EQUAL 0)
+    message(FATAL_ERROR "cannot convert ${source} to code page 936")
+  endif()
+endforeach()
+
+set(args "")
+if(EXISTS ${base}.args)
+  file(STRINGS ${base}.args args)
+endif()
+set(input_option "")
+if(EXISTS ${base}.in)
+  set(input_option INPUT_FILE ${base}.in)
+endif()
+
+execute_process(COMMAND ${RUNNER} ${args} ${WORK_DIR}/${name}.txt
+  WORKING_DIRECTORY ${WORK_DIR}
+  ${input_option}
+  OUTPUT_VARIABLE actual
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT 120)
+
+file(READ ${EXPECTED} expected)
+if(EXISTS ${base}.code)
+  file(READ ${base}.code expected_status)
+  string(STRIP "${expected_status}" expected_status)
+elseif(expected MATCHES "\n 异常终止\n$")
+  set(expected_status 1)
+else()
+  set(expected_status 0)
+endif()
+
+if(NOT actual STREQUAL expected)
+  message(FATAL_ERROR "output differs\n--- expected\n${expected}--- actual\n${actual}--- standard error\n${errors}")
+endif()
+if(NOT status STREQUAL expected_status)
+  message(FATAL_ERROR "exit status ${status}, expected ${expected_status}\n${errors}")
+endif()
+if(EXISTS ${base}.check)
+  set(CMAKE_CURRENT_LIST_DIR ${WORK_DIR})
+  include(${base}.check)
+endif()

@@ -1,0 +1,85 @@
+#include "tests/support/script_harness.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "builtins/groups.h"
+#include "engine/context.h"
+#include "engine/registry.h"
+#include "engine/run.h"
+
+namespace tavrel::testing {
+
+namespace {
+
+void ConsoleOutput(ExecutorIndex e) { CurrentHost().AppendConsoleText(ArgumentValue(e, 1) + "\r\n"); }
+
+}  // namespace
+
+int CapturingHost::MessageBox(std::string_view text, int style, std::string_view caption) {
+  messages.push_back(std::string(caption) + "|" + std::string(text) + "|" + std::to_string(style));
+  return DefaultMessageBoxButton(style);
+}
+
+bool CapturingHost::InputBox(std::string_view, std::string_view, std::string_view, int, std::string& entered) {
+  if (inputs.empty()) return false;
+  entered = inputs.front();
+  inputs.pop_front();
+  return true;
+}
+
+CapturingHost& PrepareEngine() {
+  static std::unique_ptr<CapturingHost> host;
+  host = std::make_unique<CapturingHost>();
+  SetHost(host.get());
+  ClearRegistry();
+  PutEngineToRest();
+  RegisterCoreBuiltins();
+  RegisterBuiltin("控台输出", ConsoleOutput);
+  return *host;
+}
+
+RunOutcome RunScript(std::string_view text) {
+  auto* host = dynamic_cast<CapturingHost*>(&CurrentHost());
+  if (host) host->console.clear();
+  GlobalTable().Clear();
+  RunOutcome outcome;
+  outcome.result = RunScriptText(text);
+  outcome.lastError = LastError();
+  if (host) outcome.console = host->console;
+  return outcome;
+}
+
+std::string Evaluate(std::string_view expression) {
+  RunOutcome outcome = RunScript("#r=" + std::string(expression));
+  if (!outcome.lastError.empty()) return "ERROR:" + outcome.lastError;
+  return GlobalTable().GetValue("#r");
+}
+
+std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    if (!text.empty()) text += "\r\n";
+    text += line;
+  }
+  return text;
+}
+
+TemporaryFolder::TemporaryFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-test-XXXXXX").string();
+  if (char* made = mkdtemp(pattern.data())) path_ = made;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+void TemporaryFolder::Write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(path_ + "/" + std::string(name), std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace tavrel::testing
