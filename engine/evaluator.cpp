@@ -104,8 +104,9 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
       }
     }
 
-    // An assignment ends the line.
-    if (e == 3 && IsOperator(T(2), "=")) {
+    // An assignment ends the line. A lone minus after the "=" is no value: it is left to
+    // the minus pass, which reports it.
+    if (e == 3 && IsOperator(T(2), "=") && !IsOperator(T(3), "-")) {
       BeginCall();
       PushArgToken(T(1));
       PushArgToken(T(3));
