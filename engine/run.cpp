@@ -40,15 +40,20 @@ void PutEngineToRest() {
 
 std::string RunScriptText(std::string_view text, bool alreadyNormalised) {
   if (!StopFlagIsSet() || g_runInProgress) return std::string();
-  g_runInProgress = true;
+  // Leaves the engine at rest however the run ends (an embedding host may leave it with an
+  // exception where the program would have ended).
+  struct RunScope {
+    RunScope() { g_runInProgress = true; }
+    ~RunScope() {
+      SetStopFlag();
+      g_runInProgress = false;
+    }
+  } scope;
   RebuildExecutorPool();
   g_lastError.clear();
   g_stopFlag.store(false, std::memory_order_relaxed);
   std::string normalised = alreadyNormalised ? std::string(text) : NormaliseText(text, false);
-  std::string result = DispatchScript(std::string(), normalised, {});
-  SetStopFlag();
-  g_runInProgress = false;
-  return result;
+  return DispatchScript(std::string(), normalised, {});
 }
 
 void StartStopSignalWatch(const std::string& signalFilePath) {

@@ -60,8 +60,10 @@ std::string Evaluate(std::string_view expression) {
 
 std::string Lines(std::initializer_list<std::string_view> lines) {
   std::string text;
+  bool first = true;
   for (std::string_view line : lines) {
-    if (!text.empty()) text += "\r\n";
+    if (!first) text += "\r\n";
+    first = false;
     text += line;
   }
   return text;

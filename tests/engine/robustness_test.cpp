@@ -1,0 +1,58 @@
+// Random script texts, made from the pieces the language is built of, must always end with
+// a result or an error message: no crash, no out-of-bounds access, no hang beyond the
+// script's own loops (which the stop flag ends).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "engine/context.h"
+#include "engine/run.h"
+#include "tests/support/script_harness.h"
+
+namespace tavrel::testing {
+namespace {
+
+const char* const kPieces[] = {
+    "(", ")", "[", "]", "{", "}", ",", "-", "--", "*", "/", "\\", "%", "+", "$", ">", ".", "<", "=", "!", "?", "|",
+    "&", "==", "!=", ">=", "&&", "||", "\"", "“", "”", " ", "\t", "　", "（", "）", "，", "。", "＋", "１",
+    "0", "1", "2", "7", "3.5", "1e3", "1.2.3", "x", "y", "#g", "x.2", "a.i", "中", "文本", "如果(", "又如(",
+    "否则()", "如果尾()", "循环(", "循环尾(", "到循环尾()", "跳出循环()", "返回(", "相加(", "取绝对值(",
+    "定义数组(", "赋值(", "变量(", "&点(", "加入成员(", "数组排序(", "复制数组(", "取成员数(", "参数值(",
+    "求平方根(", "四舍五入(", "取随机数(", "置随机数种子(", "//", "\xA1", "\xFF", "\x80", "\x01", "\r", "\n",
+};
+
+std::string RandomLine(std::mt19937& rng) {
+  std::uniform_int_distribution<size_t> count(0, 14);
+  std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
+  std::string line;
+  for (size_t n = count(rng); n > 0; --n) line += kPieces[pick(rng)];
+  return line;
+}
+
+TEST(RobustnessTest, RandomTextsEndWithAResultOrAnError) {
+  PrepareEngine();
+  std::mt19937 rng(20261213);
+  std::atomic<bool> done{false};
+  // Loops a random script writes are ended the way the stop button ends them.
+  std::thread watchdog([&] {
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      SetStopFlag();
+    }
+  });
+  for (int script = 0; script < 600; ++script) {
+    std::string text;
+    for (int line = 0; line < 8; ++line) text += RandomLine(rng) + "\r\n";
+    for (const Token& t : Lex(NormaliseLine(text, false))) ASSERT_LE(static_cast<int>(t.kind), 4);
+    NormaliseText(text, true);
+    RunScript(text);
+  }
+  done = true;
+  watchdog.join();
+}
+
+}  // namespace
+}  // namespace tavrel::testing
