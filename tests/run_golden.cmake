@@ -2,7 +2,8 @@
 #
 # Beside NAME.out (the expected standard output, UTF-8, LF line ends) stand:
 #   NAME.txt   the script, kept as UTF-8 and converted to code page 936 here; every other
-#              .txt file of the folder is converted too, so that 调用 finds it
+#              .txt file of the folder is converted too, so that 调用 finds it, and every
+#              .ejb file (a compiled script) is copied; without NAME.txt, NAME.ejb is run
 #   NAME.args  optional: runner options, one per line, before the script
 #   NAME.in    optional: standard input
 #   NAME.code  optional: the expected exit status (else 1 when the output ends with the
@@ -26,6 +27,15 @@ foreach(source ${sources})
   endif()
 endforeach()
 
+file(GLOB compiled_scripts ${folder}/*.ejb)
+foreach(compiled ${compiled_scripts})
+  file(COPY ${compiled} DESTINATION ${WORK_DIR})
+endforeach()
+set(script ${WORK_DIR}/${name}.txt)
+if(NOT EXISTS ${folder}/${name}.txt)
+  set(script ${WORK_DIR}/${name}.ejb)
+endif()
+
 set(args "")
 if(EXISTS ${base}.args)
   file(STRINGS ${base}.args args)
@@ -35,7 +45,7 @@ if(EXISTS ${base}.in)
   set(input_option INPUT_FILE ${base}.in)
 endif()
 
-execute_process(COMMAND ${RUNNER} ${args} ${WORK_DIR}/${name}.txt
+execute_process(COMMAND ${RUNNER} ${args} ${script}
   WORKING_DIRECTORY ${WORK_DIR}
   ${input_option}
   OUTPUT_VARIABLE actual
