@@ -1,6 +1,5 @@
 // The expression evaluator: rewrites a lexed line in place, group by group, calling a
 // registered built-in for every operator and every call.
-#include <array>
 
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -10,19 +9,43 @@ namespace tavrel {
 
 namespace {
 
-// The binary passes in the order they run within a cycle; operators of one row have equal
-// precedence and reduce left to right.
-struct OperatorRow {
-  std::array<std::string_view, 7> operators;
-  std::array<std::string_view, 7> builtins;
-};
-constexpr std::array<OperatorRow, 5> kBinaryRows = {{
-    {{"*", "/", "\\", "%"}, {"相乘", "相除", "整除", "求余数"}},
-    {{"+"}, {"相加"}},
-    {{"$"}, {"相连"}},
-    {{"==", "!=", "<", ">", "<=", ">=", "?="}, {"等于", "不等于", "小于", "大于", "小于等于", "大于等于", "近似等于"}},
-    {{"&&", "||"}, {"并且", "或者"}},
-}};
+// The binary passes in the order they run within a cycle (the multiplicative row, "+",
+// "$", the comparisons, the logic row): operators of one row have equal precedence and
+// reduce left to right. RowBuiltin gives the built-in an operator calls in its row.
+constexpr int kBinaryRowCount = 5;
+
+std::string_view RowBuiltin(int row, const Token& t) {
+  if (t.kind != TokenKind::Operator || t.text.empty() || t.text.size() > 2) return {};
+  const char a = t.text[0];
+  const char b = t.text.size() == 2 ? t.text[1] : '\0';
+  switch (row) {
+    case 0:
+      if (b) return {};
+      if (a == '*') return "相乘";
+      if (a == '/') return "相除";
+      if (a == '\\') return "整除";
+      if (a == '%') return "求余数";
+      return {};
+    case 1:
+      return (a == '+' && !b) ? "相加" : std::string_view();
+    case 2:
+      return (a == '$' && !b) ? "相连" : std::string_view();
+    case 3:
+      if (!b) return a == '<' ? "小于" : a == '>' ? "大于" : std::string_view();
+      if (b != '=') return {};
+      if (a == '=') return "等于";
+      if (a == '!') return "不等于";
+      if (a == '<') return "小于等于";
+      if (a == '>') return "大于等于";
+      if (a == '?') return "近似等于";
+      return {};
+    case 4:
+      if (a == '&' && b == '&') return "并且";
+      if (a == '|' && b == '|') return "或者";
+      return {};
+  }
+  return {};
+}
 
 constexpr std::string_view kDot = "&点";
 constexpr std::string_view kNegate = "负";
@@ -30,14 +53,9 @@ constexpr std::string_view kNot = "取反";
 constexpr std::string_view kAssign = "赋值";
 
 bool IsOperator(const Token& t) { return t.kind == TokenKind::Operator; }
-bool IsOperator(const Token& t, std::string_view text) { return t.kind == TokenKind::Operator && t.text == text; }
-
-// The built-in of a binary operator in the given row, or "" when the token is none of them.
-std::string_view RowBuiltin(const OperatorRow& row, const Token& t) {
-  if (t.kind != TokenKind::Operator) return {};
-  for (size_t k = 0; k < row.operators.size() && !row.operators[k].empty(); ++k)
-    if (row.operators[k] == t.text) return row.builtins[k];
-  return {};
+// True for the one-byte operator c.
+bool IsOperator(const Token& t, char c) {
+  return t.kind == TokenKind::Operator && t.text.size() == 1 && t.text[0] == c;
 }
 
 }  // namespace
@@ -96,9 +114,9 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
     int32_t s = 1, e = n;
     for (int32_t i = 1; i <= n; ++i) {
       const Token& t = T(i);
-      if (t.kind == TokenKind::Function || IsOperator(t, "(")) {
+      if (t.kind == TokenKind::Function || IsOperator(t, '(')) {
         s = i;
-      } else if (IsOperator(t, ")")) {
+      } else if (IsOperator(t, ')')) {
         e = i;
         break;
       }
@@ -106,7 +124,7 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
 
     // An assignment ends the line. A lone minus after the "=" is no value: it is left to
     // the minus pass, which reports it.
-    if (e == 3 && IsOperator(T(2), "=") && !IsOperator(T(3), "-")) {
+    if (e == 3 && IsOperator(T(2), '=') && !IsOperator(T(3), '-')) {
       BeginCall();
       PushArgToken(T(1));
       PushArgToken(T(3));
@@ -116,7 +134,7 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
 
     // Pass 1: "." builds a member reference.
     for (int32_t i = s; i <= e; ++i) {
-      if (!IsOperator(T(i), ".")) continue;
+      if (!IsOperator(T(i), '.')) continue;
       if (i == s || i == e || IsOperator(T(i - 1)) || IsOperator(T(i + 1))) {
         SetError(std::string(kErrorDot));
         return std::string();
@@ -131,7 +149,7 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
 
     // Pass 2: one-operand minus; a - b becomes a + 负(b).
     for (int32_t j = s; j <= e;) {
-      if (!IsOperator(T(j), "-")) {
+      if (!IsOperator(T(j), '-')) {
         ++j;
         continue;
       }
@@ -169,7 +187,7 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
 
     // Pass 3: "!".
     for (int32_t k = s; k < e;) {
-      if (!IsOperator(T(k), "!")) {
+      if (!IsOperator(T(k), '!')) {
         ++k;
         continue;
       }
@@ -181,7 +199,7 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
     }
 
     // Passes 4 to 8: the binary operators, row by row.
-    for (const OperatorRow& row : kBinaryRows) {
+    for (int row = 0; row < kBinaryRowCount; ++row) {
       for (int32_t l = s + 1; l < e;) {
         std::string_view builtin = RowBuiltin(row, T(l));
         if (builtin.empty()) {
@@ -198,7 +216,7 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
     }
 
     // Close the group.
-    if (IsOperator(T(s), "(")) {
+    if (IsOperator(T(s), '(')) {
       removeAt(e);
       removeAt(s);
       e -= 2;
