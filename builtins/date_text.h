@@ -2,6 +2,7 @@
 // DateTextRead accepts ("2024-01-15 08:30", "20240115" …).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,17 @@ std::string FormatDateText(const DateTime& date);
 
 // Reads a date text; an empty or invalid text reads as 100-01-01 00:00:00.
 DateTime DateTextRead(std::string_view text);
+
+// Date arithmetic works on a count of seconds from 100-01-01 00:00:00 (day 0 of the
+// proleptic Gregorian calendar that dates of this system use).
+int64_t SecondsSinceFirstDate(const DateTime& date);
+// The date-time that many seconds after 100-01-01 00:00:00, brought into the range of
+// dates first: earlier values give 100-01-01 00:00:00, values after the last second of
+// 9999-12-31 give 9999-12-31 00:00:00.
+DateTime DateTimeFromSeconds(int64_t seconds);
+// 1 for Sunday, 2 for Monday, … 7 for Saturday.
+int Weekday(const DateTime& date);
+// 1 for 1 January, up to 366.
+int DayOfYear(const DateTime& date);
 
 }  // namespace tavrel
