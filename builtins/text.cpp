@@ -47,7 +47,13 @@ size_t StartOffset(int32_t start) { return start > 1 ? static_cast<size_t>(start
 
 void TextResult(ExecutorIndex e, std::string text) { SetResultValue(e, std::move(text)); }
 
-void Concatenate(ExecutorIndex e) { TextResult(e, ArgumentValue(e, 1) + ArgumentValue(e, 2)); }
+// The "$" operator of every joining expression comes here, so the left text is extended in
+// place rather than copied once more.
+void Concatenate(ExecutorIndex e) {
+  std::string joined = ArgumentValue(e, 1);
+  joined += ArgumentValue(e, 2);
+  TextResult(e, std::move(joined));
+}
 
 void CharactersFromCodes(ExecutorIndex e) {
   std::string out;
