@@ -50,6 +50,15 @@ void ConsoleHost::Delay(int milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+void ConsoleHost::Beep() {
+  // The terminal's bell; where standard error is a file or a pipe it would only be a
+  // stray byte in someone's log, so the beep is then silent.
+  if (isatty(STDERR_FILENO)) {
+    std::fputc('\a', stderr);
+    std::fflush(stderr);
+  }
+}
+
 void ConsoleHost::ExitProgram(int code) {
   if (pendingCarriageReturn_) std::fputc('\r', stdout);
   std::fflush(stdout);

@@ -13,6 +13,7 @@ class ConsoleHost final : public Host {
   bool InputBox(std::string_view prompt, std::string_view caption, std::string_view initial, int mode,
                 std::string& entered) override;
   void Delay(int milliseconds) override;
+  void Beep() override;
   [[noreturn]] void ExitProgram(int code) override;
 
  private:
