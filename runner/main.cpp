@@ -1,8 +1,15 @@
 // tavrel-run: runs one script file the way the workbench runs the editor text, without a
-// window, and prints what the console output box would hold.
+// window, and prints what the console output box would hold. The turtle draws on a canvas
+// of its own, which --save writes to a picture file after the run.
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "builtins/groups.h"
@@ -11,7 +18,9 @@
 #include "engine/paths.h"
 #include "engine/run.h"
 #include "runner/console_host.h"
+#include "turtle/bmp_writer.h"
 #include "turtle/turtle_builtins.h"
+#include "turtle/turtle_panel.h"
 
 namespace {
 
@@ -25,16 +34,93 @@ int Usage(const char* message) {
   return kExitUsage;
 }
 
+// The largest canvas side the runner accepts.
+constexpr int kMaxCanvasSide = 16384;
+
+// "WxH" with both sides whole numbers from 1 to kMaxCanvasSide.
+bool ParseCanvasSize(const std::string& text, int& width, int& height) {
+  size_t x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  auto side = [](const std::string& digits, int& value) {
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    value = std::atoi(digits.c_str());
+    return value >= 1 && value <= kMaxCanvasSide;
+  };
+  return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+}
+
+// The picture format of a --save file, by its extension; "" for one the runner cannot write.
+std::string SaveFormat(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".png") return "png";
+  if (extension == ".bmp") return "bmp";
+  return "";
+}
+
+// Writes what the window would show below the sprite; false (with a message) on failure.
+bool SaveCanvas(const tavrel::TurtlePanel& panel, const std::string& path) {
+  bool saved;
+  if (SaveFormat(path) == "png") {
+    saved = panel.CompositeImage().save(QString::fromLocal8Bit(path.c_str()), "PNG");
+  } else {
+    saved = tavrel::WriteFileReplacing(path, tavrel::EncodeBmp24(panel.CompositeImage()));
+  }
+  if (!saved) std::fprintf(stderr, "tavrel-run: cannot write %s\n", path.c_str());
+  return saved;
+}
+
+// The console host, with the canvas saved before 结束程序 ends the process, as after any
+// other end of the run.
+class RunnerHost final : public tavrel::Host {
+ public:
+  explicit RunnerHost(std::function<void()> beforeExit) : beforeExit_(std::move(beforeExit)) {}
+  void AppendConsoleText(std::string_view text) override { console_.AppendConsoleText(text); }
+  void ShowConsoleOutput() override { console_.ShowConsoleOutput(); }
+  int MessageBox(std::string_view text, int style, std::string_view caption) override {
+    return console_.MessageBox(text, style, caption);
+  }
+  bool InputBox(std::string_view prompt, std::string_view caption, std::string_view initial, int mode,
+                std::string& entered) override {
+    return console_.InputBox(prompt, caption, initial, mode, entered);
+  }
+  void Delay(int milliseconds) override { console_.Delay(milliseconds); }
+  void ProcessEvents() override { console_.ProcessEvents(); }
+  void Beep() override { console_.Beep(); }
+  [[noreturn]] void ExitProgram(int code) override {
+    beforeExit_();
+    console_.ExitProgram(code);
+  }
+
+ private:
+  tavrel::ConsoleHost console_;
+  std::function<void()> beforeExit_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace tavrel;
   std::string scriptPath;
+  std::string savePath;
+  int canvasWidth = 800, canvasHeight = 600;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       Usage(nullptr);
       return kExitOk;
+    }
+    if (arg == "--canvas" || arg == "--save") {
+      if (i + 1 >= argc) return Usage((arg + " needs a value").c_str());
+      std::string value = argv[++i];
+      if (arg == "--canvas" && !ParseCanvasSize(value, canvasWidth, canvasHeight))
+        return Usage(("--canvas takes WxH with sides from 1 to " + std::to_string(kMaxCanvasSide) + ", not " + value).c_str());
+      if (arg == "--save") {
+        if (SaveFormat(value).empty()) return Usage(("--save takes a .png or .bmp file, not " + value).c_str());
+        savePath = value;
+      }
+      continue;
     }
     if (arg.size() > 1 && arg[0] == '-') return Usage(("unknown option " + arg).c_str());
     if (!scriptPath.empty()) return Usage("only one script can be run");
@@ -51,7 +137,15 @@ int main(int argc, char** argv) {
   std::filesystem::path absolute = std::filesystem::absolute(scriptPath, ec);
   std::string name = ScriptPathText(std::filesystem::path(scriptPath).filename().string());
 
-  ConsoleHost host;
+  // Text needs a GUI application for its fonts; without a display the runner draws
+  // offscreen, which it chooses itself unless a platform is given.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  TurtlePanel panel(canvasWidth, canvasHeight);
+  SetTurtlePanel(&panel);
+  auto saveIfAsked = [&] { return savePath.empty() || SaveCanvas(panel, savePath); };
+
+  RunnerHost host([&] { saveIfAsked(); });
   SetHost(&host);
   PutEngineToRest();
   RegisterCoreBuiltins();
@@ -70,10 +164,13 @@ int main(int argc, char** argv) {
   GlobalTable().Clear();
   host.AppendConsoleText(name + " 开始运行\r\n");
   RunScriptText(text, compiled);
+  int status = kExitOk;
   if (LastError().empty()) {
     host.AppendConsoleText(name + " 运行完毕\r\n");
-    return kExitOk;
+  } else {
+    host.AppendConsoleText("错误信息：" + LastError() + "\r\n 异常终止\r\n");
+    status = kExitScriptError;
   }
-  host.AppendConsoleText("错误信息：" + LastError() + "\r\n 异常终止\r\n");
-  return kExitScriptError;
+  if (!saveIfAsked()) return kExitUsage;
+  return status;
 }

@@ -1,12 +1,245 @@
-// The turtle built-ins: they drive the turtle panel and write to the console.
+// The turtle built-ins: they drive the turtle panel and write to the console, and keep
+// the console's pen, eraser, colour, size and mode controls in step with what they set.
 #include "turtle/turtle_builtins.h"
+
+#include <optional>
 
 #include "builtins/arguments.h"
 #include "engine/host.h"
+#include "engine/paths.h"
+#include "turtle/bmp_writer.h"
+#include "turtle/console_link.h"
+#include "turtle/turtle_panel.h"
 
 namespace tavrel {
 
 namespace {
+
+TurtlePanel* panel = nullptr;
+SnapshotSource* snapshotSource = nullptr;
+
+// Runs the action on the panel when there is one.
+template <typename Action>
+void WithPanel(Action action) {
+  if (panel) action(*panel);
+}
+
+template <typename Update>
+void UpdateConsole(Update update) {
+  if (ConsoleLink* link = CurrentConsoleLink()) update(*link);
+}
+
+void Forward(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) { p.Forward(NumberArgument(e, 1)); });
+}
+
+void Back(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) { p.Back(NumberArgument(e, 1)); });
+}
+
+void TurnLeft(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) { p.TurnLeft(NumberArgument(e, 1)); });
+}
+
+void TurnRight(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) { p.TurnRight(NumberArgument(e, 1)); });
+}
+
+void PenDown(ExecutorIndex) {
+  WithPanel([](TurtlePanel& p) { p.PenDown(); });
+  UpdateConsole([](ConsoleLink& c) { c.SetPenDownTick(true); });
+}
+
+void PenUp(ExecutorIndex) {
+  WithPanel([](TurtlePanel& p) { p.PenUp(); });
+  UpdateConsole([](ConsoleLink& c) { c.SetPenDownTick(false); });
+}
+
+void ClearScreen(ExecutorIndex) {
+  WithPanel([](TurtlePanel& p) { p.ClearScreen(); });
+}
+
+void Home(ExecutorIndex) {
+  WithPanel([](TurtlePanel& p) { p.Home(); });
+}
+
+void Eraser(ExecutorIndex e) {
+  const bool on = FlagArgumentAt(e, 1);
+  WithPanel([&](TurtlePanel& p) { p.SetEraser(on); });
+  UpdateConsole([&](ConsoleLink& c) { c.SetEraserTick(on); });
+}
+
+void FloodFill(ExecutorIndex) {
+  WithPanel([](TurtlePanel& p) { p.FloodFill(); });
+}
+
+void SetHeading(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) {
+    std::string angle = ArgumentValue(e, 1);
+    if (!angle.empty()) p.SetHeading(TextToNumber(angle));
+    SetResultValue(e, NumberToText(p.GetHeading()));
+  });
+}
+
+void SetPosition(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) { p.SetPosition(NumberArgument(e, 1), NumberArgument(e, 2)); });
+}
+
+void GetX(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) { SetResultValue(e, NumberToText(p.GetX())); });
+}
+
+void GetY(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) { SetResultValue(e, NumberToText(p.GetY())); });
+}
+
+void Ellipse(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) {
+    if (FlagArgumentAt(e, 3))
+      p.FillEllipse(NumberArgument(e, 1), NumberArgument(e, 2));
+    else
+      p.DrawEllipse(NumberArgument(e, 1), NumberArgument(e, 2));
+  });
+}
+
+void Rectangle(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) {
+    if (FlagArgumentAt(e, 3))
+      p.FillRectangle(NumberArgument(e, 1), NumberArgument(e, 2));
+    else
+      p.DrawRectangle(NumberArgument(e, 1), NumberArgument(e, 2));
+  });
+}
+
+void Circle(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) {
+    if (FlagArgumentAt(e, 2))
+      p.FillCircle(NumberArgument(e, 1));
+    else
+      p.DrawCircle(NumberArgument(e, 1));
+  });
+}
+
+void ShowTurtle(ExecutorIndex) {
+  WithPanel([](TurtlePanel& p) { p.ShowTurtle(); });
+}
+
+void HideTurtle(ExecutorIndex) {
+  WithPanel([](TurtlePanel& p) { p.HideTurtle(); });
+}
+
+void Towards(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) { SetResultValue(e, NumberToText(p.Towards(NumberArgument(e, 1), NumberArgument(e, 2)))); });
+}
+
+void WriteText(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) { p.WriteText(ArgumentValue(e, 1)); });
+}
+
+void SetFont(ExecutorIndex e) {
+  FontSpec spec;
+  spec.name = ArgumentValue(e, 1);
+  spec.size = WholeArgument(e, 2);
+  spec.underline = FlagArgumentAt(e, 3);
+  spec.strikeout = FlagArgumentAt(e, 4);
+  spec.italic = FlagArgumentAt(e, 5);
+  spec.bold = FlagArgumentAt(e, 6);
+  WithPanel([&](TurtlePanel& p) { p.SetFont(spec); });
+}
+
+void GetFont(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) {
+    const FontSpec spec = p.GetFont();
+    const int32_t which = WholeArgument(e, 1);
+    if (which <= 1) SetResultValue(e, spec.name);
+    else if (which == 2) SetResultValue(e, WholeToText(spec.size));
+    else if (which == 3) SetResultValue(e, TruthText(spec.underline));
+    else if (which == 4) SetResultValue(e, TruthText(spec.strikeout));
+    else if (which == 5) SetResultValue(e, TruthText(spec.italic));
+    else if (which == 6) SetResultValue(e, TruthText(spec.bold));
+  });
+}
+
+void LoadPicture(ExecutorIndex e) {
+  bool drawn = false;
+  WithPanel([&](TurtlePanel& p) {
+    const std::string width = ArgumentValue(e, 4), height = ArgumentValue(e, 5);
+    std::optional<int32_t> w, h;
+    if (!width.empty()) w = TextToWhole(width);
+    if (!height.empty()) h = TextToWhole(height);
+    drawn = p.LoadPictureFile(ArgumentValue(e, 1), WholeArgument(e, 2), WholeArgument(e, 3), w, h, WholeArgument(e, 6));
+  });
+  SetResultValue(e, TruthText(drawn));
+}
+
+void GetPixelColor(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) { SetResultValue(e, WholeToText(p.GetPixelColor(NumberArgument(e, 1), NumberArgument(e, 2)))); });
+}
+
+void PenColor(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) {
+    const std::string colour = ArgumentValue(e, 1);
+    if (!colour.empty()) p.SetPenColor(TextToWhole(colour));
+    SetResultValue(e, WholeToText(p.PenColor()));
+    UpdateConsole([&](ConsoleLink& c) { c.SetPenColorPicker(p.PenColor()); });
+  });
+}
+
+void BackgroundColor(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) {
+    const std::string colour = ArgumentValue(e, 1);
+    if (!colour.empty()) p.SetBackgroundColor(TextToWhole(colour));
+    SetResultValue(e, WholeToText(p.BackgroundColor()));
+    UpdateConsole([&](ConsoleLink& c) { c.SetBackgroundColorPicker(p.BackgroundColor()); });
+  });
+}
+
+void PenSize(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) {
+    const std::string size = ArgumentValue(e, 1);
+    if (!size.empty()) p.SetPenSize(TextToWhole(size));
+    const std::string text = WholeToText(p.PenSize());
+    SetResultValue(e, text);
+    UpdateConsole([&](ConsoleLink& c) { c.SetPenSizeText(text); });
+  });
+}
+
+void DrawingMode(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) {
+    const std::string mode = ArgumentValue(e, 1);
+    if (!mode.empty()) p.SetDrawingMode(TextToWhole(mode));
+    SetResultValue(e, WholeToText(p.DrawingMode()));
+    UpdateConsole([&](ConsoleLink& c) { c.SelectDrawingMode(p.DrawingMode()); });
+  });
+}
+
+void BackgroundPicture(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) {
+    std::string bytes;
+    const std::string name = ArgumentValue(e, 1);
+    if (name.empty() || !ReadWholeFile(FileSystemPath(name), bytes)) bytes.clear();
+    p.SetBackgroundPicture(std::move(bytes));
+    p.SetPictureLayout(WholeArgument(e, 2));
+  });
+}
+
+void CanvasWidth(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) { SetResultValue(e, WholeToText(p.Width())); });
+}
+
+void CanvasHeight(ExecutorIndex e) {
+  WithPanel([&](TurtlePanel& p) { SetResultValue(e, WholeToText(p.Height())); });
+}
+
+void SavePicture(ExecutorIndex e) {
+  bool written = false;
+  const std::string name = ArgumentValue(e, 1);
+  if (!name.empty() && (panel || snapshotSource)) {
+    const std::string bytes = snapshotSource ? EncodeSnapshotBmp(*snapshotSource) : EncodeCanvasBmp(*panel);
+    written = !bytes.empty() && WriteFileReplacing(FileSystemPath(name), bytes);
+  }
+  SetResultValue(e, TruthText(written));
+}
 
 void ConsoleOutput(ExecutorIndex e) {
   Host& host = CurrentHost();
@@ -15,11 +248,49 @@ void ConsoleOutput(ExecutorIndex e) {
 }
 
 const BuiltinRow kTurtleBuiltins[] = {
+    {"前进", Forward},
+    {"后退", Back},
+    {"左转", TurnLeft},
+    {"右转", TurnRight},
+    {"落笔", PenDown},
+    {"抬笔", PenUp},
+    {"清屏", ClearScreen},
+    {"回家", Home},
+    {"橡皮", Eraser},
+    {"填充颜色", FloodFill},
+    {"置角度", SetHeading},
+    {"置坐标", SetPosition},
+    {"取横坐标", GetX},
+    {"取竖坐标", GetY},
+    {"画椭圆", Ellipse},
+    {"画矩形", Rectangle},
+    {"画圆", Circle},
+    {"显示瓢虫", ShowTurtle},
+    {"隐藏瓢虫", HideTurtle},
+    {"取点角度", Towards},
+    {"写文字", WriteText},
+    {"设置字体", SetFont},
+    {"取字体", GetFont},
+    {"载入图片", LoadPicture},
+    {"取坐标颜色", GetPixelColor},
+    {"画笔颜色", PenColor},
+    {"背景颜色", BackgroundColor},
+    {"画笔尺寸", PenSize},
+    {"绘图模式", DrawingMode},
+    {"设置底图", BackgroundPicture},
+    {"取画布宽度", CanvasWidth},
+    {"取画布高度", CanvasHeight},
+    {"保存图形", SavePicture},
     {"控台输出", ConsoleOutput},
 };
 
 }  // namespace
 
 void RegisterTurtleBuiltins() { RegisterRows(kTurtleBuiltins); }
+
+TurtlePanel* CurrentTurtlePanel() { return panel; }
+void SetTurtlePanel(TurtlePanel* p) { panel = p; }
+SnapshotSource* CurrentSnapshotSource() { return snapshotSource; }
+void SetSnapshotSource(SnapshotSource* source) { snapshotSource = source; }
 
 }  // namespace tavrel

@@ -1,0 +1,128 @@
+// Text along the heading and the font it is written in.
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+#include "engine/encoding.h"
+#include "turtle/panel_state.h"
+
+namespace tavrel {
+
+namespace {
+
+// The face for an empty name or one that no installed font has: a face that holds the
+// Chinese characters, so that beginners' texts never show as boxes.
+const char16_t kDefaultFace[] = u"WenQuanYi Micro Hei";
+
+// Character cells taller than this are drawn at this height: a larger glyph cannot show
+// more than a stroke of itself on a canvas, and would cost the rasteriser dearly.
+constexpr int kMaxCellHeight = 16384;
+
+bool FontsAvailable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// The installed family whose name equals the name ignoring letter case, or "".
+QString InstalledFamily(const QString& name) {
+  if (name.isEmpty() || !FontsAvailable()) return QString();
+  for (const QString& family : QFontDatabase::families())
+    if (family.compare(name, Qt::CaseInsensitive) == 0) return family;
+  return QString();
+}
+
+// A Qt font for the description: the cell height (ascent plus descent) is the height, and
+// a width stretches the characters so that their average width is that width.
+QFont QtFont(const TextFont& f) {
+  QString family = InstalledFamily(QString::fromStdString(GbkToUtf8(f.face)));
+  QFont font(family.isEmpty() ? QString::fromUtf16(kDefaultFace) : family);
+  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+  font.setHintingPreference(QFont::PreferFullHinting);
+  font.setWeight(f.weight >= 700 ? QFont::Bold : QFont::Normal);
+  font.setItalic(f.italic);
+  font.setUnderline(f.underline);
+  font.setStrikeOut(f.strikeout);
+  int height = f.height;
+  int pixelSize;
+  if (height < 0) {
+    pixelSize = std::min(-static_cast<int64_t>(height), int64_t{kMaxCellHeight});
+  } else {
+    if (height == 0) height = 16;
+    height = std::min(height, kMaxCellHeight);
+    font.setPixelSize(height);
+    QFontMetricsF metrics(font);
+    const double cell = metrics.ascent() + metrics.descent();
+    pixelSize = cell > 0 ? static_cast<int>(std::lround(height * height / cell)) : height;
+  }
+  font.setPixelSize(std::max(pixelSize, 1));
+  if (f.width != 0) {
+    const double wanted = std::min(std::fabs(static_cast<double>(f.width)), double{kMaxCellHeight});
+    const double average = QFontMetricsF(font).averageCharWidth();
+    if (average > 0) font.setStretch(std::clamp(static_cast<int>(std::lround(100 * wanted / average)), 1, 4000));
+  }
+  return font;
+}
+
+}  // namespace
+
+void TurtlePanel::WriteText(std::string_view text) {
+  PanelState& s = *state_;
+  const double heading = std::isfinite(s.heading) ? s.heading : 0;
+  s.font.escapement = static_cast<int32_t>(std::trunc(450 - heading)) * 10;
+  if (text.empty() || !FontsAvailable()) return;
+  const QRgb colour = PixelOf(s.eraser ? s.backgroundColor : s.penColor);
+  const QString string = QString::fromStdString(GbkToUtf8(text));
+  const QFont font = QtFont(s.font);
+  const QFontMetricsF metrics(font);
+  // The top-left corner of the first character cell sits on the turtle's pixel, and the
+  // text turns about it, counter-clockwise by the escapement.
+  const double px = static_cast<double>(PixelColumn(s, s.x)), py = static_cast<double>(PixelRow(s, s.y));
+  QTransform transform;
+  transform.translate(px, py);
+  transform.rotate(-s.font.escapement / 10.0);
+  const QRectF cell(0, 0, metrics.horizontalAdvance(string) + metrics.height(), metrics.height() * 1.5);
+  const QRect reach = transform.mapRect(cell).toAlignedRect().adjusted(-2, -2, 2, 2) & QRect(0, 0, s.w, s.h);
+  if (reach.isEmpty()) return;
+  for (QImage* image : {&s.composite, &s.layer}) {
+    QPainter painter(image);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgb(colour));
+    painter.setTransform(transform);
+    painter.drawText(QPointF(0, metrics.ascent()), string);
+  }
+  MarkDirty(s, reach);
+  ShowChanges(s);
+}
+
+void TurtlePanel::SetFont(const FontSpec& spec) {
+  PanelState& s = *state_;
+  if (spec.name.size() >= 64) return;
+  s.font.face = spec.name;
+  const QString family = InstalledFamily(QString::fromStdString(GbkToUtf8(spec.name)));
+  if (!family.isEmpty()) s.font.face = Utf8ToGbk(family.toStdString());
+  s.font.height = spec.size;
+  s.font.width = spec.size;
+  s.font.orientation = spec.angle;
+  s.font.weight = spec.bold ? 700 : 400;
+  s.font.italic = spec.italic;
+  s.font.underline = spec.underline;
+  s.font.strikeout = spec.strikeout;
+}
+
+FontSpec TurtlePanel::GetFont() const {
+  const TextFont& f = state_->font;
+  FontSpec spec;
+  spec.angle = f.orientation;
+  spec.bold = f.weight == 700;
+  spec.italic = f.italic;
+  spec.strikeout = f.strikeout;
+  spec.underline = f.underline;
+  spec.size = f.width;
+  spec.name = f.face;
+  return spec;
+}
+
+}  // namespace tavrel
