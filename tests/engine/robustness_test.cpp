@@ -43,10 +43,16 @@ TEST(RobustnessTest, RandomTextsEndWithAResultOrAnError) {
       SetStopFlag();
     }
   });
+  // Each line runs once on its own (a script stops at its first error, so most lines of a
+  // longer script would never be evaluated) and once inside a script of eight lines.
   for (int script = 0; script < 600; ++script) {
     std::string text;
-    for (int line = 0; line < 8; ++line) text += RandomLine(rng) + "\r\n";
-    for (const Token& t : Lex(NormaliseLine(text, false))) ASSERT_LE(static_cast<int>(t.kind), 4);
+    for (int line = 0; line < 8; ++line) {
+      std::string one = RandomLine(rng);
+      for (const Token& t : Lex(NormaliseLine(one, false))) ASSERT_LE(static_cast<int>(t.kind), 4);
+      RunScript(one);
+      text += one + "\r\n";
+    }
     NormaliseText(text, true);
     RunScript(text);
   }
