@@ -261,21 +261,33 @@ void TemporaryFileName(ExecutorIndex e) {
   SetResultValue(e, directory + name);
 }
 
-void ReadTextFile(ExecutorIndex e) {
+// Reads a whole regular file; "" for anything else or on failure.
+std::string ReadFileBytes(const std::string& path) {
   std::string contents;
-  if (!ReadWholeFile(PathArgument(e, 1), contents)) contents.clear();
+  if (!IsRegularFile(path) || !ReadWholeFile(path, contents)) contents.clear();
+  return contents;
+}
+
+// Replaces the file's contents through WriteFileReplacing, so a failed write leaves the old
+// file whole.
+bool WriteFileBytes(const std::string& path, std::string_view bytes) {
+  std::string replaced;
+  return ReplaceableFile(path, replaced) && WriteFileReplacing(replaced, bytes);
+}
+
+void ReadTextFile(ExecutorIndex e) {
+  std::string contents = ReadFileBytes(PathArgument(e, 1));
   contents.resize(std::min(contents.size(), contents.find('\0')));
   SetResultValue(e, std::move(contents));
 }
 
 void WriteTextFile(ExecutorIndex e) {
   const std::string name = ArgumentValue(e, 1);
-  SetResultValue(e, TruthText(!name.empty() && WriteFileReplacing(FileSystemPath(name), ArgumentValue(e, 2))));
+  SetResultValue(e, TruthText(!name.empty() && WriteFileBytes(FileSystemPath(name), ArgumentValue(e, 2))));
 }
 
 void ReadBinaryFile(ExecutorIndex e) {
-  std::string contents;
-  if (!ReadWholeFile(PathArgument(e, 2), contents)) contents.clear();
+  const std::string contents = ReadFileBytes(PathArgument(e, 2));
   std::vector<std::string> bytes;
   bytes.reserve(contents.size());
   for (unsigned char byte : contents) bytes.push_back(WholeToText(byte));
@@ -291,7 +303,7 @@ void WriteBinaryFile(ExecutorIndex e) {
   std::string bytes;
   for (const std::string& member : ReadArrayArgument(e, ArgumentName(e, 1)))
     bytes += static_cast<char>(TextToByte(member));
-  SetResultValue(e, TruthText(WriteFileReplacing(FileSystemPath(name), bytes)));
+  SetResultValue(e, TruthText(WriteFileBytes(FileSystemPath(name), bytes)));
 }
 
 void WorkingDirectoryText(ExecutorIndex e) { SetResultValue(e, WorkingDirectory()); }

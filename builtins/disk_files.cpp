@@ -209,17 +209,38 @@ void ForEachMatch(const std::string& pattern, bool withAttributes,
   closedir(directory);
 }
 
+bool ReplaceableFile(const std::string& path, std::string& replaced) {
+  replaced = path;
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return true;
+  if (S_ISLNK(status.st_mode)) {
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved)) return true;  // a dangling link is replaced itself
+    replaced = resolved;
+    if (stat(replaced.c_str(), &status) != 0) return false;
+  }
+  return S_ISREG(status.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool CopyFileReplacing(const std::string& source, const std::string& target) {
-  FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK keeps a named pipe from blocking the open; it is no regular file anyway.
+  FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat sourceStatus;
   if (!in.valid() || fstat(in.get(), &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode)) return false;
+  fcntl(in.get(), F_SETFL, fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+  std::string replaced;
+  if (!ReplaceableFile(target, replaced)) return false;
   struct stat targetStatus;
-  if (stat(target.c_str(), &targetStatus) == 0) {
-    if (S_ISDIR(targetStatus.st_mode)) return false;
-    // Copying a file onto itself would only risk it.
-    if (targetStatus.st_dev == sourceStatus.st_dev && targetStatus.st_ino == sourceStatus.st_ino) return false;
-  }
-  std::string temporary = target + ".tmp-XXXXXX";
+  // Copying a file onto itself would only risk it.
+  if (stat(replaced.c_str(), &targetStatus) == 0 && targetStatus.st_dev == sourceStatus.st_dev &&
+      targetStatus.st_ino == sourceStatus.st_ino)
+    return false;
+  std::string temporary = replaced + ".tmp-XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = true;
@@ -249,7 +270,7 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
   const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
   futimens(fd, times);
   if (close(fd) != 0) ok = false;
-  if (ok && rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+  if (ok && rename(temporary.c_str(), replaced.c_str()) != 0) ok = false;
   if (!ok) unlink(temporary.c_str());
   return ok;
 }

@@ -36,9 +36,20 @@ std::string_view LastComponent(std::string_view path);
 void ForEachMatch(const std::string& pattern, bool withAttributes,
                   const std::function<bool(const std::string& name, uint32_t attributes)>& found);
 
+// Whether a write may replace the file at path, and the path to replace: a missing entry
+// or a regular file is replaced where it is, a link to a regular file at the file it
+// points to (so the link stays a link). Directories, devices, pipes and sockets are never
+// replaced: renaming a new file over "/dev/null" would break the system.
+bool ReplaceableFile(const std::string& path, std::string& replaced);
+
+// A regular file (after links); only those are read whole, since a device such as
+// /dev/zero or a named pipe would never end or never start.
+bool IsRegularFile(const std::string& path);
+
 // Copies a regular file with its permission bits and last-write time, overwriting the
 // target, through a temporary file and a rename so that a failed copy leaves the old
-// target as it was. Refuses to copy a file onto itself.
+// target as it was. Refuses to copy a file onto itself and, as ReplaceableFile says, onto
+// anything but a regular file.
 bool CopyFileReplacing(const std::string& source, const std::string& target);
 
 // Renames without replacing an existing target.

@@ -431,6 +431,28 @@ TEST_F(DiskTest, TextFiles) {
   EXPECT_EQ(Call("写文本文件", {Q(P("没有/文.txt")), "\"x\""}), "0");
 }
 
+// A pipe (like a device) is neither read to its end nor replaced by a new file; a link to
+// a file is written through and stays a link.
+TEST_F(DiskTest, OnlyRegularFilesAreReadOrReplaced) {
+  ASSERT_EQ(mkfifo(F("管道").c_str(), 0644), 0);
+  Put("目标.txt", "old");
+  fs::create_symlink(F("目标.txt"), F("链.txt"));
+  const ExpressionCase cases[] = {
+      {"read a pipe", "读文本文件(\"@/管道\")", ""},
+      {"read a pipe as bytes", "读二进制文件(字节,\"@/管道\")", "0"},
+      {"write a pipe", "写文本文件(\"@/管道\",\"x\")", "0"},
+      {"copy from a pipe", "复制文件(\"@/管道\",\"@/拷.txt\")", "0"},
+      {"copy onto a pipe", "复制文件(\"@/目标.txt\",\"@/管道\")", "0"},
+      {"move onto a pipe", "移动文件(\"@/目标.txt\",\"@/管道\")", "0"},
+      {"write through a link", "写文本文件(\"@/链.txt\",\"new\")", "1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Evaluate(WithFolder(c.expression, folder_.path())), c.expected) << c.name;
+  EXPECT_TRUE(fs::is_fifo(F("管道")));
+  EXPECT_TRUE(fs::is_symlink(F("链.txt")));
+  EXPECT_EQ(Contents(F("目标.txt")), "new");
+  EXPECT_FALSE(fs::exists(F("拷.txt")));
+}
+
 // A write that fails half way leaves the old file whole and no temporary file behind.
 // The failure comes from a file-size limit, which holds for root as well.
 TEST_F(DiskTest, FailedWritesKeepTheOldFile) {
