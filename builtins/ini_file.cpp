@@ -94,9 +94,11 @@ ProfileLine ReadLine(std::string_view contents, size_t begin) {
 }
 
 // Calls visit(line) for every line in order until it returns false.
+// A byte-order mark that an editor put before the first line is not part of it.
 template <typename F>
 void ForEachLine(std::string_view contents, F&& visit) {
-  for (size_t at = 0; at < contents.size();) {
+  size_t start = contents.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  for (size_t at = start; at < contents.size();) {
     ProfileLine line = ReadLine(contents, at);
     if (!visit(line)) return;
     at = line.next;
@@ -267,6 +269,11 @@ std::vector<std::string> ReadProfileSectionNames(const std::string& path) {
 
 bool WriteProfileValue(const std::string& path, std::string_view section, std::string_view item,
                        std::string_view value) {
+  // A line break would end the line early and turn the rest into lines of their own:
+  // other items or sections, overriding what the file says elsewhere.
+  for (std::string_view text : {section, item, value}) {
+    if (text.find_first_of("\r\n") != std::string_view::npos) return false;
+  }
   std::string contents;
   bool missing = false;
   if (!ReadProfileFile(path, contents, missing)) return false;

@@ -40,7 +40,8 @@ std::string WithProfileValue(std::string_view contents, std::string_view section
 std::string ReadProfileValue(const std::string& path, std::string_view section, std::string_view item,
                              std::string_view defaultValue);
 std::vector<std::string> ReadProfileSectionNames(const std::string& path);
-// False when the file cannot be read or written; a missing file is created.
+// False when the file cannot be read or written, or when a name or the value holds a
+// line break (it could not be written as one item); a missing file is created.
 bool WriteProfileValue(const std::string& path, std::string_view section, std::string_view item,
                        std::string_view value);
 

@@ -69,6 +69,7 @@ TEST(ProfileFileTest, ReadsValuesAsTheProfileServiceDoes) {
   for (const auto& c : cases) {
     EXPECT_EQ(ProfileValue(kSettings, c.section, c.item, c.defaultValue), c.expected) << c.name;
   }
+  EXPECT_EQ(ProfileValue("\xEF\xBB\xBF[s]\r\nk=v\r\n", "s", "k", "d"), "v") << "a byte-order mark is skipped";
   // Line ends of LF alone read the same.
   EXPECT_EQ(ProfileValue("[a]\nb = c\n", "A", "B", ""), "c");
   EXPECT_EQ(ProfileValue("[a]\rb=c", "a", "b", "d"), "d") << "a lone CR does not end a line";
@@ -219,6 +220,8 @@ TEST_F(ProfileBuiltinsTest, AnswersWithoutAFileWhenANameIsMissing) {
       {"write without file", "写配置项(\"\",\"s\",\"k\",\"v\")", "0"},
       {"write into a missing folder", "写配置项(\"no\\such\\x.ini\",\"s\",\"k\",\"v\")", "0"},
       {"write onto a folder", "写配置项(\"sub2/\",\"s\",\"k\",\"v\")", "0"},
+      {"a value with a line break", "写配置项(\"x.ini\",\"s\",\"k\",\"v\"$字符(10)$\"[t]\")", "0"},
+      {"an item with a line break", "写配置项(\"x.ini\",\"s\",\"k\"$字符(13),\"v\")", "0"},
       {"sections of a missing file", "取配置节名(#n,\"nothing.ini\")", "0"},
       {"sections without file", "取配置节名(#n,\"\")", "0"},
   };
