@@ -214,16 +214,20 @@ void ThinLine(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRg
   int64_t remainder = static_cast<int64_t>(r);
   const int64_t twoN64 = 2 * n, step = 2 * dMinor;
   int64_t major = m0 + sm * first;
-  int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+  // The line is monotonic in both axes, so its first and last drawn pixels span its box.
+  bool drawn = false;
+  QPoint firstPixel, lastPixel;
+  uchar* const compositeBits = s.composite.bits();
+  uchar* const layerBits = s.layer.bits();
+  const qsizetype compositeStride = s.composite.bytesPerLine(), layerStride = s.layer.bytesPerLine();
   for (int64_t i = first; i <= last; ++i) {
     if (minor >= 0 && minor < minorLimit) {
       const int px = static_cast<int>(xMajor ? major : minor), py = static_cast<int>(xMajor ? minor : major);
-      reinterpret_cast<QRgb*>(s.composite.scanLine(py))[px] = colour;
-      reinterpret_cast<QRgb*>(s.layer.scanLine(py))[px] = colour;
-      minX = std::min<int64_t>(minX, px);
-      maxX = std::max<int64_t>(maxX, px);
-      minY = std::min<int64_t>(minY, py);
-      maxY = std::max<int64_t>(maxY, py);
+      reinterpret_cast<QRgb*>(compositeBits + py * compositeStride)[px] = colour;
+      reinterpret_cast<QRgb*>(layerBits + py * layerStride)[px] = colour;
+      if (!drawn) firstPixel = QPoint(px, py);
+      lastPixel = QPoint(px, py);
+      drawn = true;
     }
     major += sm;
     remainder += step;
@@ -235,9 +239,7 @@ void ThinLine(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRg
       --minor;
     }
   }
-  if (minX <= maxX)
-    touched = QRect(static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX - minX + 1),
-                    static_cast<int>(maxY - minY + 1));
+  if (drawn) touched = QRect(firstPixel, lastPixel).normalized();
 }
 
 // Cuts the segment to the rectangle (Liang-Barsky); false when nothing is left.
@@ -333,7 +335,8 @@ void DrawLinePixels(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y
 
 void Stroke(PanelState& s, double ax, double ay, double bx, double by) {
   if (s.pen != PenState::Down) return;
-  if (std::isnan(ax) || std::isnan(ay) || std::isnan(bx) || std::isnan(by)) return;
+  // A point that is not a finite number has no pixel: a line to it draws nothing.
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
   QRgb colour = PixelOf(s.eraser ? s.eraserColor : s.penColor);
   DrawLinePixels(s, PixelColumn(s, ax), PixelRow(s, ay), PixelColumn(s, bx), PixelRow(s, by), colour, s.penWidth);
 }

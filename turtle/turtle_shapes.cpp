@@ -11,8 +11,11 @@ namespace tavrel {
 namespace {
 
 // A size whole part (cut toward zero) of at most the largest 32-bit whole number; a shape
-// larger than that covers the same part of any canvas near the turtle.
+// larger than that covers the same part of any canvas near the turtle. A size that is not
+// a finite number gives NaN, which every size check refuses, as a move by such a distance
+// does nothing.
 double WholeSize(double value) {
+  if (!std::isfinite(value)) return std::nan("");
   return std::min(std::trunc(value), 2147483647.0);
 }
 
@@ -22,9 +25,9 @@ int64_t Trunc64(double value) {
 }
 
 // The outline polygon of an ellipse, as turtle positions. The side count is 1.8 per pixel
-// of the larger semi-axis, but at most that of an ellipse twice as large as the canvas:
-// every ellipse up to that size is drawn exactly so, and a larger one, whose sides would
-// mostly lie off the canvas, takes no longer to draw than that.
+// of the larger semi-axis, but at most that of an ellipse whose semi-axes are the canvas
+// diagonal: every ellipse that fits on the canvas is drawn exactly so, and a larger one,
+// whose sides mostly lie off the canvas, takes no longer to draw than that.
 void OutlineEllipse(PanelState& s, double p, double q) {
   const PenState pen = s.pen;
   const bool visible = s.visible;
@@ -32,7 +35,7 @@ void OutlineEllipse(PanelState& s, double p, double q) {
   s.visible = false;
   const double h = s.heading * kRadiansPerDegree;
   const double cx = s.x, cy = s.y;
-  const double maxSides = std::max(3600.0, std::ceil(3.6 * std::max(s.w, s.h)));
+  const double maxSides = std::trunc(1.8 * std::hypot(s.w, s.h));
   double sides = std::fabs(std::trunc(360 * std::max(p, q) * 0.005));
   if (!(sides <= maxSides)) sides = maxSides;
   const int64_t n = sides == 0 ? 1 : static_cast<int64_t>(sides);

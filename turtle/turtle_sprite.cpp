@@ -62,10 +62,16 @@ Rotation::Rotation(double sourceWidth, double sourceHeight, double degrees) {
   dh = maxY - minY;
 }
 
+// Samples at pixel centres about the centres of both boxes, so that a shape turned by a
+// right angle keeps all its rows and columns (a 40 x 10 rectangle turned a quarter is
+// 40 x 10 pixels); sampling from the pixels' corners would drop one row or column there.
 void Rotation::SourceOf(int64_t i, int64_t j, int64_t& column, int64_t& row) const {
-  const double u = static_cast<double>(i - dw / 2), v = static_cast<double>(dh / 2 - j);
-  column = sw / 2 + RoundToPixel(u * c - v * s);
-  row = sh / 2 - RoundToPixel(u * s + v * c);
+  const double u = static_cast<double>(i) + 0.5 - static_cast<double>(dw) / 2;
+  const double v = static_cast<double>(dh) / 2 - (static_cast<double>(j) + 0.5);
+  const double x = static_cast<double>(sw) / 2 + u * c - v * s;
+  const double y = static_cast<double>(sh) / 2 - (u * s + v * c);
+  column = static_cast<int64_t>(std::floor(x));
+  row = static_cast<int64_t>(std::floor(y));
 }
 
 QImage RotateImage(const QImage& source, double degrees, QRgb outside) {

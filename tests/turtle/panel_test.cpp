@@ -1,0 +1,237 @@
+// Turtle panel behaviour that scripts cannot see: the window hooks, the sprite and its
+// animation, the turned text, the rotation and the picture decoder on damaged data.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <chrono>
+#include <thread>
+
+#include "turtle/panel_state.h"
+#include "turtle/picture_decoder.h"
+#include "turtle/turtle_panel.h"
+
+namespace tavrel {
+namespace {
+
+class RecordingDisplay : public TurtleDisplay {
+ public:
+  void PaintNow(const QRect& area) override {
+    ++paints;
+    painted |= area;
+  }
+  void ScheduleRepaint() override { ++scheduled; }
+  int paints = 0;
+  int scheduled = 0;
+  QRect painted;
+};
+
+// The box of the pixels that differ from the colour.
+QRect ChangedBox(const QImage& image, QRgb background) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != background) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+const QRgb kBackground = PixelOf(0xC06000);
+
+TEST(TurtlePanelDisplay, DrawingIsShownAtOnceThenThrottledWithOneScheduledRepaint) {
+  TurtlePanel panel(200, 100);
+  RecordingDisplay display;
+  panel.SetDisplay(&display);
+  panel.Forward(10);
+  EXPECT_EQ(display.paints, 1);
+  EXPECT_TRUE(display.painted.contains(QRect(100, 40, 1, 10)));
+  // Many more lines within one frame interval: no further synchronous paint, and one
+  // request for a later repaint.
+  for (int i = 0; i < 1000; ++i) {
+    panel.TurnRight(1);
+    panel.Forward(1);
+  }
+  EXPECT_EQ(display.paints, 1);
+  EXPECT_EQ(display.scheduled, 1);
+  panel.FlushDisplay();
+  EXPECT_EQ(display.paints, 2);
+  // After the interval the next drawing paints again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  panel.Forward(5);
+  EXPECT_EQ(display.paints, 3);
+  panel.SetDisplay(nullptr);
+}
+
+TEST(TurtlePanelDisplay, PaintPutsTheTurnedSpriteOverTheCanvasOnly) {
+  TurtlePanel panel(100, 100);
+  panel.TurnRight(90);
+  QImage window(100, 100, QImage::Format_RGB32);
+  {
+    QPainter painter(&window);
+    panel.Paint(painter, window.rect());
+  }
+  EXPECT_EQ(window, panel.RenderWithSprite());
+  // The ladybug (25 x 30) lies across the heading: 30 wide and 25 high at heading 90.
+  const QRect sprite = ChangedBox(window, kBackground);
+  EXPECT_LE(sprite.width(), 30);
+  EXPECT_LE(sprite.height(), 25);
+  EXPECT_GT(sprite.width(), sprite.height());
+  EXPECT_TRUE(sprite.contains(50, 50));
+  EXPECT_EQ(ChangedBox(panel.CompositeImage(), kBackground), QRect());
+  EXPECT_EQ(panel.GetPixelColor(0, 0), 0xC06000);
+  panel.HideTurtle();
+  panel.HideTurtle();
+  EXPECT_EQ(panel.RenderWithSprite(), panel.CompositeImage());
+  panel.ShowTurtle();
+  EXPECT_NE(panel.RenderWithSprite(), panel.CompositeImage());
+}
+
+TEST(TurtleSprite, EverySetHasItsFramesAndOutOfRangeSetsGiveTheTurtle) {
+  struct Case {
+    int set, frames;
+  };
+  const Case cases[] = {{1, 4}, {2, 10}, {3, 3}, {4, 6}, {5, 6}, {6, 2}, {7, 3}, {8, 2}, {9, 3}, {10, 2}};
+  TurtlePanel panel(50, 50);
+  EXPECT_EQ(panel.SpriteSet(), 9);
+  for (const Case& c : cases) {
+    panel.SetSpriteSet(c.set);
+    EXPECT_EQ(panel.FrameCount(), c.frames) << "set " << c.set;
+    EXPECT_NE(panel.RenderWithSprite(), panel.CompositeImage()) << "set " << c.set;
+  }
+  panel.SetSpriteSet(11);
+  EXPECT_EQ(panel.SpriteSet(), 1);
+  EXPECT_EQ(panel.FrameCount(), 4);
+  panel.SetSpriteSet(0);
+  EXPECT_EQ(panel.FrameCount(), 0);
+  EXPECT_EQ(panel.RenderWithSprite(), panel.CompositeImage());
+}
+
+TEST(TurtleSprite, FramesAdvanceOnlyWhileVisibleAndCurrentFrameOnlyWithoutAnimation) {
+  TurtlePanel panel(60, 60);
+  panel.SetCurrentFrame(2);
+  EXPECT_EQ(panel.CurrentFrame(), 0);  // animating: reads 0, writes ignored
+  panel.SetAnimationInterval(0);
+  panel.AdvanceFrame();
+  EXPECT_EQ(panel.CurrentFrame(), 1);
+  panel.HideTurtle();
+  panel.AdvanceFrame();
+  EXPECT_EQ(panel.CurrentFrame(), 1);
+  panel.ShowTurtle();
+  panel.AdvanceFrame();
+  panel.AdvanceFrame();
+  EXPECT_EQ(panel.CurrentFrame(), 0);  // three ladybug frames
+  panel.SetCurrentFrame(2);
+  const QImage third = panel.RenderWithSprite();
+  EXPECT_EQ(panel.CurrentFrame(), 2);
+  panel.SetCurrentFrame(3);
+  EXPECT_EQ(panel.CurrentFrame(), 0);
+  EXPECT_NE(panel.RenderWithSprite(), third);
+  panel.SetAnimationInterval(-5);
+  EXPECT_EQ(panel.AnimationInterval(), 0);
+  panel.SetAnimationInterval(86400001);
+  EXPECT_EQ(panel.AnimationInterval(), 0);
+}
+
+TEST(TurtleText, RunsAlongTheHeadingFromTheTurtle) {
+  struct Case {
+    const char* name;
+    double heading;
+    bool wide;      // wider than high
+    QPoint corner;  // the corner of the text box that lies at the turtle's pixel
+  };
+  const Case cases[] = {
+      {"heading 90 writes left to right", 90, true, {100, 100}},
+      {"heading 0 writes upward", 0, false, {100, 100}},
+      {"heading 180 writes downward", 180, false, {100, 100}},
+  };
+  for (const Case& c : cases) {
+    TurtlePanel panel(200, 200);
+    panel.SetHeading(c.heading);
+    panel.WriteText("WWWWWW");
+    const QRect box = ChangedBox(panel.CompositeImage(), kBackground);
+    ASSERT_FALSE(box.isEmpty()) << c.name;
+    EXPECT_EQ(box.width() > box.height(), c.wide) << c.name;
+    EXPECT_LE((box.center() - c.corner).manhattanLength(), std::max(box.width(), box.height())) << c.name;
+    EXPECT_EQ(ChangedBox(panel.StrokeLayer(), kKeyPixel), box) << c.name;
+  }
+}
+
+TEST(TurtleText, EraserWritesInTheBackgroundColourAndTextSurvivesABackgroundChange) {
+  TurtlePanel panel(200, 100);
+  panel.SetHeading(90);
+  panel.SetPenColor(255);
+  panel.WriteText("Tavrel");
+  const QRect box = ChangedBox(panel.CompositeImage(), kBackground);
+  panel.SetBackgroundColor(0x00FF00);
+  EXPECT_EQ(ChangedBox(panel.CompositeImage(), PixelOf(0x00FF00)), box);
+  panel.SetEraser(true);
+  panel.WriteText("Tavrel");
+  EXPECT_EQ(ChangedBox(panel.CompositeImage(), PixelOf(0x00FF00)), QRect());
+}
+
+TEST(TurtleRotation, TurnsClockwiseAndKeepsTheSizeOfUprightShapes) {
+  QImage source(4, 2, QImage::Format_RGB32);
+  source.fill(Qt::white);
+  source.setPixel(0, 0, qRgb(255, 0, 0));  // top-left corner
+  const QImage same = RotateImage(source, 0, 0xFF000000);
+  EXPECT_EQ(same, source);
+  const QImage quarter = RotateImage(source, 90, 0xFF000000);
+  ASSERT_EQ(quarter.size(), QSize(2, 4));
+  // Turned clockwise, the top-left corner goes to the top-right.
+  EXPECT_EQ(quarter.pixel(1, 0), qRgb(255, 0, 0));
+}
+
+TEST(TurtleShapes, OutlineCircleHasAboutTwoSidesPerPixelOfRadiusAndHugeOnesFinish) {
+  TurtlePanel panel(400, 400);
+  panel.DrawEllipse(100, 50);
+  const QRect box = ChangedBox(panel.CompositeImage(), kBackground);
+  EXPECT_EQ(box.width(), 201);
+  EXPECT_EQ(box.height(), 101);
+  const auto start = std::chrono::steady_clock::now();
+  panel.DrawCircle(1e9);
+  panel.FillCircle(1e9);
+  panel.SetDrawingMode(2);
+  panel.DrawEllipse(1e7, 1e7);
+  panel.FillEllipse(1e300, 1e300);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(panel.GetPixelColor(199, 199), 0);
+}
+
+TEST(PictureDecoder, RefusesDamagedAndOversizedData) {
+  // A PCX header announcing 65536 x 65536 pixels, and one cut off after its header.
+  std::string header(128, '\0');
+  header[0] = 0x0A;
+  header[1] = 5;
+  header[2] = 1;
+  header[3] = 8;
+  header[8] = header[9] = header[10] = header[11] = static_cast<char>(0xFF);
+  header[65] = 1;
+  header[66] = 0;
+  header[67] = 1;
+  EXPECT_TRUE(DecodePicture(header).isNull());
+  header[8] = 9;
+  header[9] = 0;
+  header[10] = 4;
+  header[11] = 0;
+  header[66] = 10;
+  header[67] = 0;
+  const QImage cut = DecodePicture(header);
+  ASSERT_FALSE(cut.isNull());
+  EXPECT_EQ(cut.size(), QSize(10, 5));
+  EXPECT_TRUE(DecodePicture("").isNull());
+  EXPECT_TRUE(DecodePicture("BM").isNull());
+  EXPECT_TRUE(DecodePicture(std::string("\0\0\1\0\0\0", 6)).isNull());  // icon with no image
+  EXPECT_TRUE(DecodePicture("GIF87a").isNull());
+  EXPECT_TRUE(DecodePicture(std::string("\xFF\xD8\xFF", 3)).isNull());
+}
+
+}  // namespace
+}  // namespace tavrel
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
