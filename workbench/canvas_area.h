@@ -1,0 +1,26 @@
+// The main window's client area: the turtle panel's view fills it, and the tool windows
+// float above the drawing as child windows.
+#pragma once
+
+#include <QMdiArea>
+
+namespace tavrel {
+
+class TurtlePanel;
+class TurtleView;
+
+class CanvasArea : public QMdiArea {
+ public:
+  // The panel is not owned and must outlive the area.
+  explicit CanvasArea(TurtlePanel& panel, QWidget* parent = nullptr);
+
+  TurtleView* View() const { return view_; }
+
+ protected:
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  TurtleView* view_;
+};
+
+}  // namespace tavrel

@@ -1,0 +1,128 @@
+#include "workbench/code_editor.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <vector>
+
+#include "engine/encoding.h"
+
+namespace tavrel {
+
+std::string FromEditorText(std::string_view utf8) { return Utf8ToGbk(utf8); }
+
+std::string ToEditorText(std::string_view gbk) { return GbkToUtf8(gbk); }
+
+namespace {
+
+// Scintilla takes colours as 0x00BBGGRR.
+constexpr long Rgb(int red, int green, int blue) { return red | (green << 8) | (blue << 16); }
+
+}  // namespace
+
+CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
+  ApplySettings();
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &CodeEditor::ApplyMarginRule);
+  connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &CodeEditor::OnCharacterAdded);
+  connect(this, qOverload<const char*, int>(&QsciScintillaBase::SCN_USERLISTSELECTION), this,
+          [this](const char* selection, int listType) { OnUserListSelection(selection, listType); });
+  connect(this, &QsciScintillaBase::SCN_DOUBLECLICK, this, [this](int, int, int) { emit wordDoubleClicked(); });
+}
+
+void CodeEditor::ApplySettings() {
+  setUtf8(true);
+  setLexer(nullptr);
+  SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
+  SendScintilla(SCI_SETREADONLY, 0L);
+  SendScintilla(SCI_SETHSCROLLBAR, 1L);
+  SendScintilla(SCI_SETVSCROLLBAR, 1L);
+  SendScintilla(SCI_SETVIEWWS, static_cast<long>(SCWS_INVISIBLE));
+  SendScintilla(SCI_SETEOLMODE, static_cast<long>(SC_EOL_CRLF));
+  SendScintilla(SCI_SETSELFORE, 1UL, Rgb(255, 255, 255));
+  SendScintilla(SCI_SETSELBACK, 1UL, Rgb(0, 0, 128));
+  SendScintilla(SCI_SETCARETFORE, static_cast<unsigned long>(Rgb(0, 0, 0)));
+  SendScintilla(SCI_SETCARETWIDTH, 1L);
+  SendScintilla(SCI_SETCARETPERIOD, 500L);
+  SendScintilla(SCI_SETCARETLINEVISIBLE, 1L);
+  SendScintilla(SCI_SETCARETLINEBACK, static_cast<unsigned long>(Rgb(236, 236, 236)));
+  SendScintilla(SCI_SETINDENTATIONGUIDES, static_cast<long>(SC_IV_NONE));
+  SendScintilla(SCI_SETWRAPMODE, static_cast<long>(SC_WRAP_NONE));
+  SendScintilla(SCI_SETMARGINTYPEN, 0UL, static_cast<long>(SC_MARGIN_NUMBER));
+  SendScintilla(SCI_SETMARGINWIDTHN, 0UL, static_cast<long>(MarginWidthForLines(1)));
+  SendScintilla(SCI_SETMARGINWIDTHN, 1UL, 0L);
+  SendScintilla(SCI_SETMARGINWIDTHN, 2UL, 0L);
+}
+
+int CodeEditor::MarginWidthForLines(long lines) {
+  if (lines < 10) return 10;
+  if (lines < 100) return 17;
+  if (lines < 1000) return 24;
+  return -1;
+}
+
+void CodeEditor::ApplyMarginRule() {
+  const int width = MarginWidthForLines(SendScintilla(SCI_GETLINECOUNT));
+  if (width >= 0) SendScintilla(SCI_SETMARGINWIDTHN, 0UL, static_cast<long>(width));
+}
+
+std::string CodeEditor::Text() const {
+  const long length = SendScintilla(SCI_GETLENGTH);
+  std::vector<char> bytes(static_cast<size_t>(length) + 1, '\0');
+  SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), static_cast<void*>(bytes.data()));
+  return FromEditorText(std::string_view(bytes.data(), static_cast<size_t>(length)));
+}
+
+void CodeEditor::SetText(std::string_view gbk) {
+  const std::string utf8 = ToEditorText(gbk);
+  SendScintilla(SCI_SETTEXT, 0UL, utf8.c_str());
+}
+
+void CodeEditor::ClearAll() { SendScintilla(SCI_CLEARALL); }
+
+std::string CodeEditor::SelectionText() const {
+  const long start = SendScintilla(SCI_GETSELECTIONSTART);
+  const long end = SendScintilla(SCI_GETSELECTIONEND);
+  if (end <= start) return std::string();
+  std::vector<char> bytes(static_cast<size_t>(end - start) + 1, '\0');
+  SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());
+  return FromEditorText(std::string_view(bytes.data(), static_cast<size_t>(end - start)));
+}
+
+void CodeEditor::CancelCompletion() {
+  if (SendScintilla(SCI_AUTOCACTIVE)) SendScintilla(SCI_AUTOCCANCEL);
+  if (completion_) completion_->ResetCompletion();
+}
+
+void CodeEditor::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Delete:
+      CancelCompletion();
+      break;
+    default:
+      break;
+  }
+  QsciScintilla::keyPressEvent(event);
+}
+
+void CodeEditor::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) CancelCompletion();
+  QsciScintilla::mouseReleaseEvent(event);
+}
+
+void CodeEditor::OnCharacterAdded(int character) {
+  if (!completion_ || character <= 0) return;
+  // In a UTF-8 document Scintilla reports the character's code point.
+  const char32_t codePoint = static_cast<char32_t>(character);
+  const QString typed = QString::fromUcs4(&codePoint, 1);
+  completion_->CharacterAdded(*this, FromEditorText(typed.toStdString()));
+}
+
+void CodeEditor::OnUserListSelection(const char* selection, int listType) {
+  if (!completion_ || !selection) return;
+  completion_->UserListChosen(*this, listType, FromEditorText(selection));
+}
+
+}  // namespace tavrel

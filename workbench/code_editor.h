@@ -1,0 +1,73 @@
+// The code editor: a Scintilla control that holds the script as UTF-8, while the engine and
+// the script files hold code page 936. FromEditorText and ToEditorText are the two
+// conversions between them.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+#include <string>
+#include <string_view>
+
+namespace tavrel {
+
+// The editor's UTF-8 bytes as code page 936; what the code page cannot hold becomes "?".
+std::string FromEditorText(std::string_view utf8);
+// Code page 936 text as UTF-8 for the editor.
+std::string ToEditorText(std::string_view gbk);
+
+class CodeEditor;
+
+// The word completion of the editor plugs in here; with no handler set the editor only
+// closes its lists.
+class CompletionHandler {
+ public:
+  virtual ~CompletionHandler() = default;
+  // A character was typed; `character` is its code page 936 text (one or two bytes).
+  virtual void CharacterAdded(CodeEditor& editor, const std::string& character) = 0;
+  // An item of the user list of type `listType` was chosen; `item` is code page 936 text.
+  virtual void UserListChosen(CodeEditor& editor, int listType, const std::string& item) = 0;
+  // Back to the idle state (backspace, escape, left, right, delete, a mouse click).
+  virtual void ResetCompletion() = 0;
+};
+
+class CodeEditor : public QsciScintilla {
+  Q_OBJECT
+
+ public:
+  explicit CodeEditor(QWidget* parent = nullptr);
+
+  // The whole text, read as every caller reads it: the document length, that many bytes
+  // plus the terminating zero, converted with FromEditorText.
+  std::string Text() const;
+  // Replaces the whole text with ToEditorText of a code page 936 text.
+  void SetText(std::string_view gbk);
+  // Empties the document.
+  void ClearAll();
+  // The selected text as code page 936 ("" when nothing is selected).
+  std::string SelectionText() const;
+
+  // The current handler, or nullptr. Not owned.
+  void SetCompletionHandler(CompletionHandler* handler) { completion_ = handler; }
+  CompletionHandler* Completion() const { return completion_; }
+
+  // The width of the line-number margin for a number of lines; -1 leaves it unchanged.
+  static int MarginWidthForLines(long lines);
+
+ signals:
+  // A double click, after the editor selected the word under the mouse.
+  void wordDoubleClicked();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void ApplySettings();
+  void ApplyMarginRule();
+  void CancelCompletion();
+  void OnCharacterAdded(int character);
+  void OnUserListSelection(const char* selection, int listType);
+
+  CompletionHandler* completion_ = nullptr;
+};
+
+}  // namespace tavrel

@@ -1,0 +1,114 @@
+#include "workbench/code_window.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QPushButton>
+
+#include "engine/context.h"
+#include "workbench/code_editor.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr int kEditorTop = 28;
+
+}  // namespace
+
+CodeWindow::CodeWindow(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("CodeWindow"));
+  setWindowTitle(QStringLiteral("代码编辑框"));
+  createWidgets();
+  createActions();
+  SetRunButtonColor(kRunIdleColor);
+}
+
+void CodeWindow::createWidgets() {
+  auto button = [](QWidget* parent, const char* name, const char* text, QRect place) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setGeometry(place);
+    return b;
+  };
+  menuButton_ = button(this, "按钮菜单", "※菜单※", QRect(8, 3, 55, 20));
+  saveButton_ = button(this, "按钮保存", "F2.保存", QRect(72, 3, 55, 20));
+  tidyButton_ = button(this, "按钮整理代码", "F3.整理代码", QRect(136, 3, 85, 20));
+  runButton_ = button(this, "按钮运行代码", "F5.运行代码", QRect(232, 3, 85, 20));
+
+  separator_ = new QFrame(this);
+  separator_->setObjectName(QStringLiteral("外形框横条"));
+  separator_->setFrameShape(QFrame::HLine);
+  separator_->setFrameShadow(QFrame::Sunken);
+  separator_->setGeometry(0, 26, 143, 1);
+
+  editor_ = new CodeEditor(this);
+  editor_->setObjectName(QStringLiteral("代码编辑框1"));
+  editor_->setGeometry(0, kEditorTop, 248, 144);
+
+  menuPanel_ = new QFrame(this);
+  menuPanel_->setObjectName(QStringLiteral("外形框菜单"));
+  menuPanel_->setFrameShape(QFrame::StyledPanel);
+  menuPanel_->setFrameShadow(QFrame::Raised);
+  menuPanel_->setAutoFillBackground(true);
+  menuPanel_->setGeometry(12, 22, 95, 89);
+  newButton_ = button(menuPanel_, "按钮新建", "新建脚本", QRect(3, 8, 89, 20));
+  saveAsButton_ = button(menuPanel_, "按钮另存", "另存脚本", QRect(3, 30, 89, 20));
+  compileButton_ = button(menuPanel_, "按钮脚本编译", "脚本编译", QRect(3, 53, 89, 20));
+  // The panel hides when "※菜单※" loses the focus; its own buttons take no focus, so
+  // that a click on them reaches them before the panel goes.
+  for (QPushButton* b : {newButton_, saveAsButton_, compileButton_}) b->setFocusPolicy(Qt::NoFocus);
+  menuPanel_->hide();
+  menuPanel_->raise();
+}
+
+void CodeWindow::createActions() {
+  connect(menuButton_, &QPushButton::clicked, this, &CodeWindow::ToggleMenuPanel);
+  menuButton_->installEventFilter(this);
+  connect(saveButton_, &QPushButton::clicked, this, &CodeWindow::SaveScript);
+  connect(tidyButton_, &QPushButton::clicked, this, &CodeWindow::TidyCode);
+  connect(runButton_, &QPushButton::clicked, this, &CodeWindow::runRequested);
+  connect(newButton_, &QPushButton::clicked, this, &CodeWindow::NewScriptInEditor);
+  connect(saveAsButton_, &QPushButton::clicked, this, &CodeWindow::SaveScriptAs);
+  connect(compileButton_, &QPushButton::clicked, this, &CodeWindow::CompileScript);
+}
+
+void CodeWindow::SetRunButtonColor(int32_t colour) {
+  runButtonColor_ = colour;
+  QPalette colours = runButton_->palette();
+  colours.setColor(QPalette::ButtonText, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+  runButton_->setPalette(colours);
+  // The mark changes while the script keeps the thread busy: show it at once.
+  if (runButton_->isVisible()) runButton_->repaint();
+}
+
+void CodeWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  editor_->setGeometry(0, kEditorTop, width(), std::max(0, height() - kEditorTop));
+  separator_->resize(editor_->width(), separator_->height());
+}
+
+bool CodeWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == menuButton_ && event->type() == QEvent::FocusOut) menuPanel_->hide();
+  return false;
+}
+
+void CodeWindow::ToggleMenuPanel() {
+  menuPanel_->setVisible(!menuPanel_->isVisible());
+  if (menuPanel_->isVisible()) menuPanel_->raise();
+}
+
+// Saving, new scripts and compiling belong to the script files of the working directory;
+// until they are wired in, these buttons do nothing.
+void CodeWindow::SaveScript() {}
+void CodeWindow::SaveScriptAs() {}
+void CodeWindow::NewScriptInEditor() {}
+void CodeWindow::CompileScript() {}
+
+void CodeWindow::TidyCode() {
+  const long line = editor_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                           static_cast<unsigned long>(editor_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
+  editor_->SetText(NormaliseText(editor_->Text(), true));
+  editor_->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(line));
+}
+
+}  // namespace tavrel

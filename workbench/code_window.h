@@ -1,0 +1,73 @@
+// The code window: the code editor, the buttons along its top edge and the hidden menu
+// panel. Its run button's text colour is the busy mark of a run.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+class QFrame;
+class QPushButton;
+
+namespace tavrel {
+
+class CodeEditor;
+
+// The run button's text colours (0x00BBGGRR): red while a run is in progress, dark green
+// otherwise.
+inline constexpr int32_t kRunBusyColor = 255;
+inline constexpr int32_t kRunIdleColor = 32768;
+
+class CodeWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CodeWindow(QWidget* parent = nullptr);
+
+  CodeEditor* Editor() const { return editor_; }
+
+  int32_t RunButtonColor() const { return runButtonColor_; }
+  void SetRunButtonColor(int32_t colour);
+
+  // The script file the editor text belongs to (code page 936, relative to the working
+  // directory), "" when none.
+  const std::string& CurrentScriptFile() const { return currentScriptFile_; }
+  void SetCurrentScriptFile(std::string name) { currentScriptFile_ = std::move(name); }
+
+  // The actions of the buttons.
+  void ToggleMenuPanel();
+  void SaveScript();
+  void SaveScriptAs();
+  void NewScriptInEditor();
+  void CompileScript();
+  // Rewrites the editor text in the canonical layout and puts the caret at the start of
+  // the line it was on.
+  void TidyCode();
+
+ signals:
+  // The run button was clicked.
+  void runRequested();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void createWidgets();
+  void createActions();
+
+  QPushButton* menuButton_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  QPushButton* tidyButton_ = nullptr;
+  QPushButton* runButton_ = nullptr;
+  QFrame* separator_ = nullptr;
+  CodeEditor* editor_ = nullptr;
+  QFrame* menuPanel_ = nullptr;
+  QPushButton* newButton_ = nullptr;
+  QPushButton* saveAsButton_ = nullptr;
+  QPushButton* compileButton_ = nullptr;
+  int32_t runButtonColor_ = kRunIdleColor;
+  std::string currentScriptFile_;
+};
+
+}  // namespace tavrel

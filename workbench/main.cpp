@@ -1,0 +1,27 @@
+// tavrel: the workbench. With no argument, or two and more, it opens the main window;
+// with exactly "stop" it shows only the stop window of a running script; with any other
+// single argument it ends at once.
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstring>
+
+#include "workbench/application.h"
+#include "workbench/main_window.h"
+#include "workbench/stop_window.h"
+
+int main(int argc, char** argv) {
+  using namespace tavrel;
+  if (argc == 2) {
+    if (std::strcmp(argv[1], "stop") != 0) return 0;
+    QApplication application(argc, argv);
+    PrepareApplication(application);
+    StopWindow window(StopSignalFileIn(QCoreApplication::applicationDirPath()));
+    window.exec();
+    return 0;
+  }
+  QApplication application(argc, argv);
+  PrepareApplication(application);
+  MainWindow window(MainWindow::Options::ForThisProgram());
+  window.ShowMaximised();
+  return application.exec();
+}

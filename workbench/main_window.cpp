@@ -1,0 +1,297 @@
+#include "workbench/main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+
+#include "builtins/groups.h"
+#include "engine/context.h"
+#include "engine/encoding.h"
+#include "engine/paths.h"
+#include "engine/run.h"
+#include "turtle/console_link.h"
+#include "turtle/console_window.h"
+#include "turtle/turtle_panel.h"
+#include "workbench/canvas_area.h"
+#include "workbench/code_editor.h"
+#include "workbench/code_window.h"
+#include "workbench/dialogs.h"
+#include "workbench/introduction_window.h"
+#include "workbench/resource_window.h"
+#include "workbench/stop_window.h"
+#include "workbench/tool_window.h"
+
+namespace tavrel {
+
+namespace {
+
+const char kTitle[] = "Tavrel 2.0   { Quenmark www.example.org 荣誉出品 }";
+const char kQuitQuestion[] = "是否要退出游戏呀？";
+const char kScriptErrorTitle[] = "脚本错误信息：";
+// The panel's design size, before it first fills the client area.
+constexpr QSize kPanelDesignSize{224, 168};
+// How long the stop process gets to appear before the script takes the thread.
+constexpr int kStopWindowStartMs = 10;
+// Where no window manager activates the window, the tool windows open this long after it
+// was shown.
+constexpr int kActivationFallbackMs = 500;
+
+// The hotkey slots and their actions.
+enum HotkeySlot : int { kSlotLookUp = 1, kSlotSave = 2, kSlotTidy = 3, kSlotClear = 4, kSlotRun = 5 };
+
+QString FromGbk(std::string_view text) { return QString::fromStdString(GbkToUtf8(text)); }
+
+}  // namespace
+
+QImage WindowSnapshot::TakeSnapshot() {
+  // On an X display the screen area of the window is copied, with the frame a window
+  // manager put around it and whatever covers the window at that moment.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (QScreen* screen = window_->screen()) {
+      const QRect frame = window_->frameGeometry().translated(-screen->geometry().topLeft());
+      QPixmap shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+      if (!shot.isNull()) return shot.toImage();
+    }
+  }
+  return window_->grab().toImage();
+}
+
+MainWindow::Options MainWindow::Options::ForThisProgram() {
+  Options options;
+  options.runDirectory = QCoreApplication::applicationDirPath();
+  options.stopProgram = QCoreApplication::applicationFilePath();
+  return options;
+}
+
+MainWindow::MainWindow(Options options, QWidget* parent)
+    : QWidget(parent),
+      options_(std::move(options)),
+      panel_(std::make_unique<TurtlePanel>(kPanelDesignSize.width(), kPanelDesignSize.height())),
+      host_(this, [this] { CleanUpBeforeExit(); }),
+      snapshot_(this) {
+  setObjectName(QStringLiteral("MainWindow"));
+  resize(kDesignSize);
+  createWidgets();
+  SetUpEngine();
+  setWindowTitle(QString::fromUtf8(kTitle));
+  hotkeys_ = new GlobalHotkeys(this, hotkeyTable_, [this](int identifier) { DispatchHotkey(identifier); });
+  if (options_.takeHotkeys) hotkeys_->RegisterAll();
+}
+
+MainWindow::~MainWindow() {
+  if (hotkeys_) hotkeys_->ReleaseAll();
+  SetConsoleLink(nullptr);
+  SetTurtlePanel(nullptr);
+  SetSnapshotSource(nullptr);
+  SetHost(nullptr);
+  // The canvas refers to the panel; it goes first.
+  delete canvas_;
+  canvas_ = nullptr;
+}
+
+void MainWindow::createWidgets() {
+  canvas_ = new CanvasArea(*panel_, this);
+  canvas_->setGeometry(0, 0, kPanelDesignSize.width(), kPanelDesignSize.height());
+  // The label that receives the hotkey notifications is part of the window's design; it
+  // is never shown.
+  hotkeyLabel_ = new QLabel(QStringLiteral("标签热键"), this);
+  hotkeyLabel_->setObjectName(QStringLiteral("标签热键"));
+  hotkeyLabel_->setGeometry(24, 256, 64, 24);
+  hotkeyLabel_->hide();
+}
+
+void MainWindow::SetUpEngine() {
+  PutEngineToRest();
+  RegisterCoreBuiltins();
+  SetWorkingDirectory(ScriptPathText(options_.runDirectory.toStdString()));
+  RegisterTurtleBuiltins();
+  SetHost(&host_);
+  SetTurtlePanel(panel_.get());
+  SetSnapshotSource(&snapshot_);
+}
+
+void MainWindow::ShowMaximised() {
+  if (QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
+  showMaximized();
+  activateWindow();
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && !ToolWindowsOpen()) OpenToolWindows();
+  return QWidget::event(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QTimer::singleShot(kActivationFallbackMs, this, [this] {
+    if (!ToolWindowsOpen()) OpenToolWindows();
+  });
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  canvas_->setGeometry(rect());
+}
+
+void MainWindow::OpenToolWindows() {
+  if (ToolWindowsOpen()) return;
+
+  resources_ = new ResourceWindow(options_.runDirectory);
+  resourceFrame_ = new ToolWindow(resources_, kResourceWindowSize);
+  resourceFrame_->setObjectName(QStringLiteral("ResourceFrame"));
+  canvas_->addSubWindow(resourceFrame_);
+  connect(resources_, &ResourceWindow::introductionRequested, this, &MainWindow::ShowIntroduction);
+  resources_->EnterScriptsFolder();
+  resourceFrame_->show();
+
+  console_ = new ConsoleWindow(panel_.get());
+  console_->setWindowTitle(QStringLiteral("控制台"));
+  consoleFrame_ = new ToolWindow(console_, kConsoleWindowSize);
+  consoleFrame_->setObjectName(QStringLiteral("ConsoleFrame"));
+  canvas_->addSubWindow(consoleFrame_);
+  consoleFrame_->show();
+  host_.SetConsole(console_);
+  SetConsoleLink(console_);
+
+  code_ = new CodeWindow;
+  codeFrame_ = new ToolWindow(code_, kCodeWindowSize);
+  codeFrame_->setObjectName(QStringLiteral("CodeFrame"));
+  canvas_->addSubWindow(codeFrame_);
+  connect(code_, &CodeWindow::runRequested, this, &MainWindow::RunAction);
+  connect(code_->Editor(), &CodeEditor::wordDoubleClicked, this, &MainWindow::LookUpSelection);
+  codeFrame_->show();
+
+  PlaceToolWindows();
+  canvas_->setGeometry(rect());
+  canvas_->setActiveSubWindow(codeFrame_);
+  code_->Editor()->setFocus();
+}
+
+void MainWindow::PlaceToolWindows() {
+  const int clientWidth = canvas_->viewport()->width();
+  const int clientHeight = canvas_->viewport()->height();
+  codeFrame_->move(clientWidth - codeFrame_->width() - 10, clientHeight - codeFrame_->height());
+  code_->setWindowTitle(QStringLiteral("代码编辑框"));
+  consoleFrame_->move(10, clientHeight - consoleFrame_->height());
+  resourceFrame_->move(10, clientHeight - resourceFrame_->height() - consoleFrame_->height() - 10);
+  resources_->BrowseButton()->setFocus();
+}
+
+void MainWindow::ShowIntroduction() {
+  auto* introduction = new IntroductionWindow;
+  auto* frame = new ToolWindow(introduction, IntroductionWindow::kOuterSize);
+  frame->setObjectName(QStringLiteral("IntroductionFrame"));
+  frame->SetClosable(true);
+  frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->setFixedSize(IntroductionWindow::kOuterSize);
+  canvas_->addSubWindow(frame);
+  const QSize room = canvas_->viewport()->size();
+  frame->move(std::max(0, (room.width() - frame->width()) / 2), std::max(0, (room.height() - frame->height()) / 2));
+  frame->show();
+  canvas_->setActiveSubWindow(frame);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  const int answer = ShowMessageBox(this, QString::fromUtf8(kQuitQuestion), kButtonsOkCancel, QString::fromUtf8(kMessageTitle));
+  if (answer != kAnswerOk) {
+    event->ignore();
+    return;
+  }
+  hotkeys_->ReleaseAll();
+  // A script that waits (a delay, a dialog) is still on the stack below this question; the
+  // program ends here rather than let it run on without its window.
+  if (RunInProgress()) host_.ExitProgram(0);
+  event->accept();
+}
+
+void MainWindow::CleanUpBeforeExit() {
+  if (hotkeys_) hotkeys_->ReleaseAll();
+  // The stop window closes itself once the file is gone.
+  QFile::remove(StopSignalFile());
+}
+
+QString MainWindow::StopSignalFile() const { return StopSignalFileIn(options_.runDirectory); }
+
+bool MainWindow::RunInProgress() const { return code_ && code_->RunButtonColor() == kRunBusyColor; }
+
+void MainWindow::DispatchHotkey(int identifier) {
+  switch (hotkeyTable_.SlotOf(identifier)) {
+    case kSlotLookUp:
+      LookUpSelection();
+      break;
+    case kSlotSave:
+      if (code_) code_->SaveScript();
+      break;
+    case kSlotTidy:
+      if (code_) code_->TidyCode();
+      break;
+    case kSlotClear:
+      ClearAndHome();
+      break;
+    case kSlotRun:
+      RunAction();
+      break;
+    default:
+      break;
+  }
+}
+
+// The function reference fills this in: it shows the help of the selected word.
+void MainWindow::LookUpSelection() {}
+
+void MainWindow::ClearAndHome() {
+  if (console_) {
+    console_->ClearAndHome();
+  } else {
+    panel_->ClearScreen();
+    panel_->Home();
+  }
+}
+
+void MainWindow::RunAction() {
+  GlobalTable().Clear();
+  ClearAndHome();
+  RunEditorText();
+}
+
+void MainWindow::RunEditorText() {
+  if (!code_ || !console_ || RunInProgress()) return;
+  code_->SetRunButtonColor(kRunBusyColor);
+
+  // The stop-signal file exists before the stop window looks for it and before the first
+  // line runs, so that even a run that ends at once finds it and removes it.
+  const QString signalFile = StopSignalFile();
+  StartStopSignalWatch(signalFile.toStdString());
+  if (!options_.stopProgram.isEmpty()) {
+    QProcess::startDetached(options_.stopProgram, {QStringLiteral("stop")}, options_.runDirectory);
+  }
+  host_.Delay(kStopWindowStartMs);
+
+  console_->ShowOutputTab();
+  console_->ClearOutput();
+  const QString scriptName = FromGbk(code_->CurrentScriptFile());
+  console_->AppendOutput(scriptName + QStringLiteral(" 开始运行\r\n"));
+
+  RunScriptText(code_->Editor()->Text());
+  panel_->FlushDisplay();
+
+  if (LastError().empty()) {
+    console_->AppendOutput(scriptName + QStringLiteral(" 运行完毕\r\n"));
+  } else {
+    const QString error = FromGbk(LastError());
+    console_->AppendOutput(QStringLiteral("错误信息：") + error + QStringLiteral("\r\n 异常终止\r\n"));
+    ShowMessageBox(this, error, kButtonsOk, QString::fromUtf8(kScriptErrorTitle));
+  }
+  code_->SetRunButtonColor(kRunIdleColor);
+  QFile::remove(signalFile);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,123 @@
+// The main window: the turtle panel over its whole client area, the three tool windows
+// (resources, console, code) inside it, the function-key hotkeys, and the run action.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "turtle/turtle_builtins.h"
+#include "workbench/hotkeys.h"
+#include "workbench/workbench_host.h"
+
+class QLabel;
+
+namespace tavrel {
+
+class CanvasArea;
+class CodeWindow;
+class ConsoleWindow;
+class ResourceWindow;
+class ToolWindow;
+class TurtlePanel;
+
+// What 保存图形 saves: the main window as it shows on the screen.
+class WindowSnapshot : public SnapshotSource {
+ public:
+  explicit WindowSnapshot(QWidget* window) : window_(window) {}
+  QImage TakeSnapshot() override;
+
+ private:
+  QWidget* window_;
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    // The folder of the program file (a file-system path): the working directory at
+    // start-up, the home of the stop-signal file and of the scripts folder.
+    QString runDirectory;
+    // The program started with the argument "stop" for each run; empty starts none.
+    QString stopProgram;
+    // Whether F1 to F10 are taken at start-up.
+    bool takeHotkeys = true;
+
+    // The program's own settings: its folder and its file.
+    static Options ForThisProgram();
+  };
+
+  // Design sizes of the windows, with their frames.
+  static constexpr QSize kDesignSize{513, 372};
+  static constexpr QSize kCodeWindowSize{339, 239};
+  static constexpr QSize kResourceWindowSize{155, 318};
+  static constexpr QSize kConsoleWindowSize{368, 163};
+
+  explicit MainWindow(Options options, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Shows the window maximised over the screen's available area, also where no window
+  // manager maximises it.
+  void ShowMaximised();
+
+  // The run action: the "#" variables are emptied, the canvas cleared and the turtle sent
+  // home, then the editor text runs (unless a run is in progress).
+  void RunAction();
+  // The run of the editor text, with its console messages, busy mark and stop signal.
+  void RunEditorText();
+  bool RunInProgress() const;
+
+  // The actions of the function keys.
+  void LookUpSelection();
+  void ClearAndHome();
+  void DispatchHotkey(int identifier);
+
+  const HotkeyTable& Hotkeys() const { return hotkeyTable_; }
+  QString StopSignalFile() const;
+
+  TurtlePanel& Panel() const { return *panel_; }
+  CanvasArea* Canvas() const { return canvas_; }
+  CodeWindow* Code() const { return code_; }
+  ConsoleWindow* Console() const { return console_; }
+  ResourceWindow* Resources() const { return resources_; }
+  ToolWindow* CodeFrame() const { return codeFrame_; }
+  ToolWindow* ConsoleFrame() const { return consoleFrame_; }
+  ToolWindow* ResourceFrame() const { return resourceFrame_; }
+  bool ToolWindowsOpen() const { return code_ != nullptr; }
+
+  // Opens the tool windows, as at the first activation; does nothing the second time.
+  void OpenToolWindows();
+  // Opens the introduction window.
+  void ShowIntroduction();
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createWidgets();
+  void SetUpEngine();
+  void PlaceToolWindows();
+  // What must not outlive the process when it ends in the middle of a run.
+  void CleanUpBeforeExit();
+
+  Options options_;
+  std::unique_ptr<TurtlePanel> panel_;
+  CanvasArea* canvas_ = nullptr;
+  QLabel* hotkeyLabel_ = nullptr;
+  WorkbenchHost host_;
+  WindowSnapshot snapshot_;
+  HotkeyTable hotkeyTable_;
+  GlobalHotkeys* hotkeys_ = nullptr;
+  ResourceWindow* resources_ = nullptr;
+  ConsoleWindow* console_ = nullptr;
+  CodeWindow* code_ = nullptr;
+  ToolWindow* resourceFrame_ = nullptr;
+  ToolWindow* consoleFrame_ = nullptr;
+  ToolWindow* codeFrame_ = nullptr;
+};
+
+}  // namespace tavrel

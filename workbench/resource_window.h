@@ -1,0 +1,70 @@
+// The resource window: the tabs "教程" (lessons and the introduction), "脚本" (the script
+// files of the working directory) and "函数" (the function reference tree).
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+
+namespace tavrel {
+
+class ResourceWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `runDirectory` is the folder of the program file (a file-system path).
+  explicit ResourceWindow(QString runDirectory, QWidget* parent = nullptr);
+
+  // The creation steps: the scripts folder "脚本目录1" of the run directory is created
+  // when missing and becomes the working directory, shown in the directory box, and the
+  // script list shows its scripts.
+  void EnterScriptsFolder();
+  // Re-reads the script list from the directory in the directory box.
+  void RefreshScriptList();
+
+  // The directory box's text.
+  QString WorkingDirectoryText() const;
+  void SetWorkingDirectoryText(const QString& path);
+
+  QTabWidget* Tabs() const { return tabs_; }
+  QListWidget* TutorialList() const { return tutorialList_; }
+  QListWidget* ScriptFileList() const { return scriptFileList_; }
+  QTreeWidget* FunctionTree() const { return functionTree_; }
+  QPushButton* BrowseButton() const { return browseButton_; }
+
+ signals:
+  // "关于软件" was clicked.
+  void introductionRequested();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void createWidgets();
+  void ApplyResizeRule();
+
+  QString runDirectory_;
+  QTabWidget* tabs_ = nullptr;
+  QWidget* tutorialPage_ = nullptr;
+  QWidget* scriptPage_ = nullptr;
+  QWidget* functionPage_ = nullptr;
+  QPushButton* aboutButton_ = nullptr;
+  QListWidget* tutorialList_ = nullptr;
+  QPushButton* chooseDirectoryButton_ = nullptr;
+  QPushButton* browseButton_ = nullptr;
+  QPlainTextEdit* directoryBox_ = nullptr;
+  QPushButton* newButton_ = nullptr;
+  QPushButton* renameButton_ = nullptr;
+  QPushButton* deleteButton_ = nullptr;
+  QPushButton* refreshButton_ = nullptr;
+  QListWidget* scriptFileList_ = nullptr;
+  QTreeWidget* functionTree_ = nullptr;
+};
+
+}  // namespace tavrel

@@ -1,0 +1,35 @@
+#include "workbench/tool_window.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+
+namespace tavrel {
+
+ToolWindow::ToolWindow(QWidget* content, QSize outerSize, QWidget* parent) : QMdiSubWindow(parent) {
+  setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
+  setWidget(content);
+  setWindowTitle(content->windowTitle());
+  // The windows keep their design sizes, which are smaller than what the frame's layout
+  // would ask for its title and buttons.
+  content->setMinimumSize(0, 0);
+  if (layout()) layout()->setSizeConstraint(QLayout::SetNoConstraint);
+  setMinimumSize(0, 0);
+  resize(outerSize);
+}
+
+QSize ToolWindow::ClientSizeFor(QSize outerSize) const {
+  const QSize frame = size() - widget()->size();
+  return outerSize - frame;
+}
+
+void ToolWindow::closeEvent(QCloseEvent* event) {
+  if (closable_) {
+    QMdiSubWindow::closeEvent(event);
+    return;
+  }
+  event->ignore();
+  showMinimized();
+}
+
+}  // namespace tavrel

@@ -1,0 +1,27 @@
+// The frame of a tool window inside the main window's client area. Tool windows live as
+// long as the main window: a close request minimises them instead.
+#pragma once
+
+#include <QMdiSubWindow>
+
+namespace tavrel {
+
+class ToolWindow : public QMdiSubWindow {
+ public:
+  // `content` becomes the window's client; `outerSize` is the size with the frame.
+  ToolWindow(QWidget* content, QSize outerSize, QWidget* parent = nullptr);
+
+  // Whether a close request closes the window (true) or minimises it (false, the default).
+  void SetClosable(bool closable) { closable_ = closable; }
+
+  // The size of the client area that a given outer size leaves.
+  QSize ClientSizeFor(QSize outerSize) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool closable_ = false;
+};
+
+}  // namespace tavrel

@@ -1,0 +1,66 @@
+#include "workbench/workbench_host.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <unistd.h>
+
+#include "engine/encoding.h"
+#include "turtle/console_window.h"
+#include "workbench/dialogs.h"
+
+namespace tavrel {
+
+namespace {
+
+QString FromGbk(std::string_view text) { return QString::fromStdString(GbkToUtf8(text)); }
+
+}  // namespace
+
+WorkbenchHost::WorkbenchHost(QWidget* dialogParent, std::function<void()> beforeExit)
+    : dialogParent_(dialogParent), beforeExit_(std::move(beforeExit)) {}
+
+void WorkbenchHost::AppendConsoleText(std::string_view text) {
+  if (console_) console_->AppendOutput(FromGbk(text));
+}
+
+void WorkbenchHost::ShowConsoleOutput() {
+  if (console_) console_->ShowOutputTab();
+}
+
+int WorkbenchHost::MessageBox(std::string_view text, int style, std::string_view caption) {
+  return ShowMessageBox(dialogParent_, FromGbk(text), style, FromGbk(caption));
+}
+
+bool WorkbenchHost::InputBox(std::string_view prompt, std::string_view caption, std::string_view initial, int mode,
+                             std::string& entered) {
+  const QString title = caption.empty() ? QStringLiteral("请输入：") : FromGbk(caption);
+  QString text = FromGbk(initial);
+  if (!InputDialog::Ask(dialogParent_, title, FromGbk(prompt), text, mode)) return false;
+  entered = Utf8ToGbk(text.toStdString());
+  return true;
+}
+
+void WorkbenchHost::Delay(int milliseconds) {
+  if (milliseconds <= 0) {
+    ProcessEvents();
+    return;
+  }
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void WorkbenchHost::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void WorkbenchHost::Beep() { QApplication::beep(); }
+
+void WorkbenchHost::ExitProgram(int code) {
+  if (beforeExit_) beforeExit_();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(code);
+}
+
+}  // namespace tavrel
