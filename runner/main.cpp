@@ -98,6 +98,10 @@ class RunnerHost final : public tavrel::Host {
   std::function<void()> beforeExit_;
 };
 
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +144,9 @@ int main(int argc, char** argv) {
   // Text needs a GUI application for its fonts; without a display the runner draws
   // offscreen, which it chooses itself unless a platform is given.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Standard error carries the runner's own messages and the scripts' message boxes; Qt's
+  // remarks about the desktop session (no runtime directory, no display) do not belong there.
+  qInstallMessageHandler(QuietQtMessages);
   QGuiApplication application(argc, argv);
   TurtlePanel panel(canvasWidth, canvasHeight);
   SetTurtlePanel(&panel);
