@@ -8,8 +8,9 @@
 #   NAME.in    optional: standard input
 #   NAME.code  optional: the expected exit status (else 1 when the output ends with the
 #              error line " 异常终止", else 0)
-#   NAME.check optional: a CMake script run afterwards in WORK_DIR (it may fail with
-#              message(FATAL_ERROR ...)) to check files the script wrote
+#   NAME.check optional: a CMake script included afterwards to check files the script
+#              wrote; the work folder is ${WORK_DIR}, and the script may fail with
+#              message(FATAL_ERROR ...)
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(folder ${EXPECTED} DIRECTORY)
 get_filename_component(name ${EXPECTED} NAME_WE)
@@ -70,6 +71,5 @@ if(NOT status STREQUAL expected_status)
   message(FATAL_ERROR "exit status ${status}, expected ${expected_status}\n${errors}")
 endif()
 if(EXISTS ${base}.check)
-  set(CMAKE_CURRENT_LIST_DIR ${WORK_DIR})
   include(${base}.check)
 endif()
