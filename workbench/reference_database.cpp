@@ -1,8 +1,17 @@
 #include "workbench/reference_database.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <system_error>
 
 // libmdb's header uses GLib types without including GLib first.
@@ -136,8 +145,6 @@ std::optional<AccessDatabase::Rows> AccessDatabase::ReadRows(std::string_view ta
   TablePointer table(mdb_read_table(entry));
   if (!table || !mdb_read_columns(table.get()) || !table->columns) return std::nullopt;
 
-  // Column i of the request is bound to buffer i; the order column, when the table has it,
-  // to one more buffer after them.
   auto find_column = [&table](std::string_view name) -> int {
     for (unsigned i = 0; i < table->columns->len; ++i) {
       auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
@@ -145,33 +152,43 @@ std::optional<AccessDatabase::Rows> AccessDatabase::ReadRows(std::string_view ta
     }
     return -1;
   };
-  std::vector<int> positions;
-  for (const std::string& name : columns) positions.push_back(find_column(name));
+  // libmdb binds one buffer to a column, so a column asked for twice (or also ordered by)
+  // is bound once and its text shared.
+  std::vector<int> bound;  // the table's column positions, each bound to one buffer
+  auto slot_of = [&bound](int position) -> int {
+    if (position < 0) return -1;
+    const auto found = std::find(bound.begin(), bound.end(), position);
+    if (found != bound.end()) return static_cast<int>(found - bound.begin());
+    bound.push_back(position);
+    return static_cast<int>(bound.size() - 1);
+  };
+  std::vector<int> slots;
+  for (const std::string& name : columns) slots.push_back(slot_of(find_column(name)));
   const int order_position = order_column.empty() ? -1 : find_column(order_column);
-  bool numeric_order = false;
-  if (order_position >= 0) {
-    positions.push_back(order_position);
-    numeric_order = IsNumericType(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, order_position))->col_type);
-  }
+  const int order_slot = slot_of(order_position);
+  const bool numeric_order =
+      order_position >= 0 &&
+      IsNumericType(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, order_position))->col_type);
 
-  std::vector<std::unique_ptr<char[]>> buffers(positions.size());
-  std::vector<int> lengths(positions.size(), 0);
-  for (size_t i = 0; i < positions.size(); ++i) {
-    if (positions[i] < 0) continue;
+  std::vector<std::unique_ptr<char[]>> buffers(bound.size());
+  std::vector<int> lengths(bound.size(), 0);
+  std::vector<bool> readable(bound.size(), false);
+  for (size_t i = 0; i < bound.size(); ++i) {
     // Leave room past the bind size: libmdb ends the text with a zero byte.
     buffers[i] = std::make_unique<char[]>(kBindSize + 16);
     // mdb_bind_column numbers the columns from 1.
-    if (mdb_bind_column(table.get(), positions[i] + 1, buffers[i].get(), &lengths[i]) < 0) positions[i] = -1;
+    readable[i] = mdb_bind_column(table.get(), bound[i] + 1, buffers[i].get(), &lengths[i]) >= 0;
   }
 
   Rows result;
-  for (size_t i = 0; i < columns.size(); ++i) result.present.push_back(positions[i] >= 0);
+  for (int slot : slots) result.present.push_back(slot >= 0 && readable[slot]);
   std::vector<OrderKey> keys;
+  std::vector<std::string> texts(bound.size());
   mdb_rewind_table(table.get());
   while (mdb_fetch_row(table.get())) {
-    std::vector<std::string> texts(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i) {
-      if (positions[i] < 0) continue;
+    for (size_t i = 0; i < bound.size(); ++i) {
+      texts[i].clear();
+      if (!readable[i]) continue;
       const char* text = buffers[i].get();
       const size_t length = lengths[i] > 0 && static_cast<size_t>(lengths[i]) <= kBindSize
                                 ? strnlen(text, static_cast<size_t>(lengths[i]))
@@ -181,9 +198,12 @@ std::optional<AccessDatabase::Rows> AccessDatabase::ReadRows(std::string_view ta
       buffers[i][0] = '\0';
       lengths[i] = 0;
     }
-    if (order_position >= 0) {
+    std::vector<std::string> row;
+    for (int slot : slots) row.push_back(slot >= 0 ? texts[slot] : std::string());
+    result.rows.push_back(std::move(row));
+    if (order_slot >= 0) {
       OrderKey key;
-      std::string& text = texts.back();
+      const std::string& text = texts[order_slot];
       if (numeric_order) {
         if (auto number = NumberOfText(text)) {
           key.null = false;
@@ -191,15 +211,13 @@ std::optional<AccessDatabase::Rows> AccessDatabase::ReadRows(std::string_view ta
         }
       } else if (!text.empty()) {
         key.null = false;
-        key.text = std::move(text);
+        key.text = text;
       }
       keys.push_back(std::move(key));
-      texts.pop_back();
     }
-    result.rows.push_back(std::move(texts));
   }
 
-  if (order_position >= 0) {
+  if (order_slot >= 0) {
     std::vector<size_t> order(result.rows.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&keys, numeric_order](size_t a, size_t b) {
@@ -258,7 +276,125 @@ std::vector<std::string> SplitAtCommas(std::string_view text) {
   return pieces;
 }
 
-std::optional<ReferenceDatabase> ReadReferenceDatabase(const std::filesystem::path& file) {
+namespace {
+
+// libmdb trusts the files it reads: a single damaged byte in a table definition can make
+// it read far outside its buffers, and a damaged chain of pages can keep it busy for ever.
+// So the reference databases are read in a child process, which hands its result back
+// through a pipe as packed texts; a child that crashes, fails or overruns its time makes
+// the database count as unreadable, and the program goes on.
+constexpr int kChildTimeLimitMilliseconds = 5000;
+
+// Texts and counts, each count and text length as four bytes.
+class Packer {
+ public:
+  void Count(size_t count) {
+    for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<char>((count >> shift) & 0xFF));
+  }
+  void Text(std::string_view text) {
+    Count(text.size());
+    bytes_.append(text);
+  }
+  std::string Take() { return std::move(bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
+class Unpacker {
+ public:
+  explicit Unpacker(std::string_view bytes) : bytes_(bytes) {}
+  bool ok() const { return ok_; }
+  bool AtEnd() const { return bytes_.empty(); }
+  // A count above the bytes left cannot be honest; it ends the reading.
+  size_t Count() {
+    if (bytes_.size() < 4) return Fail();
+    size_t count = 0;
+    for (int i = 0; i < 4; ++i) count |= static_cast<size_t>(static_cast<unsigned char>(bytes_[i])) << (8 * i);
+    bytes_.remove_prefix(4);
+    return count > bytes_.size() ? Fail() : count;
+  }
+  std::string Text() {
+    const size_t length = Count();
+    std::string text(bytes_.substr(0, length));
+    bytes_.remove_prefix(std::min(length, bytes_.size()));
+    return text;
+  }
+
+ private:
+  size_t Fail() {
+    ok_ = false;
+    bytes_ = {};
+    return 0;
+  }
+  std::string_view bytes_;
+  bool ok_ = true;
+};
+
+int64_t MonotonicMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Runs work in a child process and returns what it returned; nullopt when the child could
+// not be started, did not end well or took too long.
+std::optional<std::string> RunInChild(const std::function<std::string()>& work) {
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    // libmdb writes its complaints to the standard error; the child's go nowhere.
+    const int null_device = open("/dev/null", O_WRONLY);
+    if (null_device >= 0) dup2(null_device, STDERR_FILENO);
+    close(pipe_ends[0]);
+    const std::string result = work();
+    for (size_t written = 0; written < result.size();) {
+      const ssize_t n = write(pipe_ends[1], result.data() + written, result.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) _exit(1);
+      written += static_cast<size_t>(n);
+    }
+    // Nothing of the parent's may run here: no atexit handlers, no destructors of statics.
+    _exit(0);
+  }
+
+  close(pipe_ends[1]);
+  std::string result;
+  bool complete = false;
+  const int64_t deadline = MonotonicMilliseconds() + kChildTimeLimitMilliseconds;
+  char buffer[65536];
+  for (;;) {
+    const int64_t left = deadline - MonotonicMilliseconds();
+    if (left <= 0) break;
+    pollfd wait_for{pipe_ends[0], POLLIN, 0};
+    const int ready = poll(&wait_for, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = read(pipe_ends[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    if (n == 0) {
+      complete = true;
+      break;
+    }
+    result.append(buffer, static_cast<size_t>(n));
+  }
+  close(pipe_ends[0]);
+  if (!complete) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return result;
+}
+
+std::optional<ReferenceDatabase> ReadDatabaseHere(const std::filesystem::path& file) {
   AccessDatabase database(file);
   if (!database.IsOpen()) return std::nullopt;
   ReferenceDatabase result{ReferenceDisplayName(file), file, {}};
@@ -275,6 +411,54 @@ std::optional<ReferenceDatabase> ReadReferenceDatabase(const std::filesystem::pa
   return result;
 }
 
+std::optional<FunctionHelpColumns> LookUpHelpHere(const std::filesystem::path& file, std::string_view group,
+                                                  std::string_view name) {
+  AccessDatabase database(file);
+  const auto rows = database.ReadRows(
+      group, {std::string(kNameColumn), std::string(kInitialsColumn), std::string(kResultColumn),
+              std::string(kParametersColumn), std::string(kDescriptionColumn), std::string(kRemarksColumn)});
+  if (!rows || !rows->present[0]) return std::nullopt;
+  for (const auto& row : rows->rows) {
+    if (row[0] == name) return FunctionHelpColumns{row[1], row[2], row[3], row[4], row[5]};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The packed form of a database: its groups, each with its name and its functions' names
+// and initials; that of the help: its five texts. Either is empty when there is nothing.
+std::optional<ReferenceDatabase> ReadReferenceDatabase(const std::filesystem::path& file) {
+  const auto packed = RunInChild([&file]() {
+    const auto database = ReadDatabaseHere(file);
+    if (!database) return std::string();
+    Packer packer;
+    packer.Count(database->groups.size());
+    for (const ReferenceGroup& group : database->groups) {
+      packer.Text(group.name);
+      packer.Count(group.functions.size());
+      for (const ReferenceFunction& function : group.functions) {
+        packer.Text(function.name);
+        packer.Text(function.initials);
+      }
+    }
+    return packer.Take();
+  });
+  if (!packed || packed->empty()) return std::nullopt;
+  Unpacker unpacker(*packed);
+  ReferenceDatabase database{ReferenceDisplayName(file), file, {}};
+  for (size_t groups = unpacker.Count(); unpacker.ok() && groups > 0; --groups) {
+    ReferenceGroup group{unpacker.Text(), {}};
+    for (size_t functions = unpacker.Count(); unpacker.ok() && functions > 0; --functions) {
+      std::string function_name = unpacker.Text();
+      group.functions.push_back({std::move(function_name), unpacker.Text()});
+    }
+    database.groups.push_back(std::move(group));
+  }
+  if (!unpacker.ok() || !unpacker.AtEnd()) return std::nullopt;
+  return database;
+}
+
 std::vector<ReferenceDatabase> LoadReferenceDatabases(const std::filesystem::path& folder) {
   std::vector<ReferenceDatabase> databases;
   for (const auto& file : ListReferenceFiles(folder)) {
@@ -285,15 +469,23 @@ std::vector<ReferenceDatabase> LoadReferenceDatabases(const std::filesystem::pat
 
 std::optional<FunctionHelpColumns> LookUpFunctionHelp(const std::filesystem::path& database_file,
                                                       std::string_view group, std::string_view name) {
-  AccessDatabase database(database_file);
-  const auto rows = database.ReadRows(
-      group, {std::string(kNameColumn), std::string(kInitialsColumn), std::string(kResultColumn),
-              std::string(kParametersColumn), std::string(kDescriptionColumn), std::string(kRemarksColumn)});
-  if (!rows || !rows->present[0]) return std::nullopt;
-  for (const auto& row : rows->rows) {
-    if (row[0] == name) return FunctionHelpColumns{row[1], row[2], row[3], row[4], row[5]};
+  const auto packed = RunInChild([&]() {
+    const auto help = LookUpHelpHere(database_file, group, name);
+    if (!help) return std::string();
+    Packer packer;
+    for (const std::string* text : {&help->initials, &help->result, &help->parameters, &help->description, &help->remarks}) {
+      packer.Text(*text);
+    }
+    return packer.Take();
+  });
+  if (!packed || packed->empty()) return std::nullopt;
+  Unpacker unpacker(*packed);
+  FunctionHelpColumns help;
+  for (std::string* text : {&help.initials, &help.result, &help.parameters, &help.description, &help.remarks}) {
+    *text = unpacker.Text();
   }
-  return std::nullopt;
+  if (!unpacker.ok() || !unpacker.AtEnd()) return std::nullopt;
+  return help;
 }
 
 namespace {

@@ -6,6 +6,12 @@
 //
 // Nothing here reports an error or throws: a database, table or column that cannot be read
 // is left out, and a missing or null text reads as "".
+//
+// libmdb trusts the files it reads, and a damaged file can crash it. AccessDatabase calls it
+// in the calling process; the reference functions below (ReadReferenceDatabase,
+// LoadReferenceDatabases, LookUpFunctionHelp) call it in a short-lived child process, so a
+// damaged database is merely unreadable. They block until the child is done (at most five
+// seconds per database).
 #pragma once
 
 #include <filesystem>
@@ -17,8 +23,9 @@
 
 namespace tavrel {
 
-// A read-only Access database opened through libmdb: Jet 3 and Jet 4 files and whatever
-// later formats libmdb can read. The catalog is read once, when the file is opened.
+// A read-only Access database opened through libmdb, in this process: Jet 3 and Jet 4 files
+// and whatever later formats libmdb can read. The catalog is read once, when the file is
+// opened.
 class AccessDatabase {
  public:
   explicit AccessDatabase(const std::filesystem::path& file);

@@ -1,39 +1,29 @@
-// The layout written here follows the Jet 4 file format as the mdbtools project documents
-// it (HACKING.md): 4 KiB pages; page 0 describes the database, page 1 holds the global page
-// map, page 2 defines the catalog table MSysObjects, whose rows name every table and give
-// the page of its definition. Each table owns a definition page, a page of usage maps, its
-// data pages and, per memo or OLE column, the long-value ("LVAL") pages that hold values
-// too long to sit in a row.
+// A database is laid out as the Jet 4 format wants it: page 0 describes the database, page
+// 1 holds the global page map, page 2 defines the catalog table MSysObjects, whose rows
+// name every table and give the page of its definition. Each table owns a definition page,
+// a page of usage maps, its data pages and, per memo or OLE column, the long-value
+// ("LVAL") pages that hold values too long to sit in a row.
 //
 // The database is planned before a byte is written: rows are encoded once to learn their
 // sizes, packed onto pages, and only then are page numbers handed out, so that every
 // pointer (catalog id, map, long value) is known when the pages are finally serialised.
 #include "tools/mdb/jet4_writer.h"
 
-#include <algorithm>
-#include <array>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <system_error>
-#include <unistd.h>
+
+#include "tools/mdb/jet4_pages.h"
 
 namespace tavrel::mdb {
 
 namespace {
 
-using Bytes = std::string;
+using namespace jet4;
 
-constexpr size_t kPageSize = 4096;
-// A data page begins with its type, a constant 1, its free space, the owning table's
-// definition page (or "LVAL"), four unknown bytes and its row count; the row offsets follow.
-constexpr size_t kRowPageHeaderSize = 14;
-constexpr size_t kRowPageCapacity = kPageSize - kRowPageHeaderSize;
-// The largest row: alone on its page with its two-byte offset.
-constexpr size_t kMaxRowSize = kRowPageCapacity - 2;
-// A type 0 usage map: its type, the page its first bit stands for, then 64 bytes of bits.
-constexpr size_t kMapBitmapSize = 64;
-constexpr uint32_t kPagesPerMap = kMapBitmapSize * 8;
 // The twelve bytes that stand in a row for a memo or OLE value: its length with the storage
 // flags in the top byte, the pointer to its first long-value row, four unused bytes.
 constexpr size_t kLongValueFieldSize = 12;
@@ -44,13 +34,9 @@ constexpr uint32_t kMaxLongValueSize = 0x00FFFFFF;
 // they fit on a page, else a chain of rows that each begin with the pointer to the next.
 constexpr size_t kInlineLongValueLimit = 128;
 constexpr size_t kChainChunkSize = kMaxRowSize - 4;
-constexpr size_t kTableDefinitionHeaderSize = 63;
-constexpr size_t kColumnEntrySize = 25;
 constexpr size_t kMaxTextUnits = 255;
 constexpr size_t kMaxBinarySize = 255;
 constexpr size_t kMaxNameUnits = 64;
-constexpr uint16_t kGeneralSortOrder = 0x0409;
-constexpr uint16_t kWesternCodePage = 1252;
 constexpr uint32_t kCatalogPage = 2;
 constexpr uint8_t kUserTable = 0x4E;
 constexpr uint8_t kSystemTable = 0x53;
@@ -59,126 +45,8 @@ constexpr int64_t kRootContainerId = 0x0F000000;
 constexpr int64_t kTablesContainerId = 0x0F000001;
 constexpr int16_t kCatalogTypeTable = 1;
 constexpr int16_t kCatalogTypeContainer = 3;
-// Bytes 0x18 to 0x97 of page 0 are enciphered with RC4 under this fixed key.
-constexpr std::array<uint8_t, 4> kHeaderKey = {0xC7, 0xDA, 0x39, 0x6B};
-constexpr size_t kHeaderCipherStart = 0x18;
-constexpr size_t kHeaderCipherLength = 128;
 
-void AppendU8(Bytes& out, uint8_t value) { out.push_back(static_cast<char>(value)); }
-void AppendU16(Bytes& out, uint16_t value) {
-  AppendU8(out, value & 0xFF);
-  AppendU8(out, value >> 8);
-}
-void AppendU32(Bytes& out, uint32_t value) {
-  AppendU16(out, value & 0xFFFF);
-  AppendU16(out, value >> 16);
-}
 void AppendZeros(Bytes& out, size_t count) { out.append(count, '\0'); }
-void PutU16(Bytes& out, size_t at, uint16_t value) {
-  out[at] = static_cast<char>(value & 0xFF);
-  out[at + 1] = static_cast<char>(value >> 8);
-}
-void PutU32(Bytes& out, size_t at, uint32_t value) {
-  PutU16(out, at, value & 0xFFFF);
-  PutU16(out, at + 2, value >> 16);
-}
-
-// A pointer to a row: the page in the upper three bytes, the row number in the lowest.
-uint32_t RowPointer(uint32_t page, size_t row) { return (page << 8) | static_cast<uint32_t>(row); }
-
-// UTF-8 to little-endian UCS-2. Fails on malformed UTF-8 and on characters beyond U+FFFF,
-// which UCS-2 cannot hold.
-std::optional<Bytes> Utf8ToUcs2(std::string_view text) {
-  Bytes out;
-  out.reserve(text.size() * 2);
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    uint32_t code = 0;
-    size_t length = 0;
-    if (lead < 0x80) {
-      code = lead;
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      code = lead & 0x1F;
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      code = lead & 0x0F;
-      length = 3;
-    } else {
-      return std::nullopt;
-    }
-    if (i + length > text.size()) return std::nullopt;
-    for (size_t k = 1; k < length; ++k) {
-      const auto trail = static_cast<uint8_t>(text[i + k]);
-      if ((trail & 0xC0) != 0x80) return std::nullopt;
-      code = (code << 6) | (trail & 0x3F);
-    }
-    // Overlong three-byte forms and UTF-16 surrogates are not characters.
-    if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) return std::nullopt;
-    AppendU16(out, static_cast<uint16_t>(code));
-    i += length;
-  }
-  return out;
-}
-
-// A row page (data or long-value page) being filled: rows are kept in the order added and
-// laid out from the end of the page towards its header.
-class RowPage {
- public:
-  bool Fits(size_t row_size) const { return used_ + row_size + 2 <= kRowPageCapacity; }
-  size_t FreeSpace() const { return kRowPageCapacity - used_; }
-  size_t Add(Bytes row) {
-    used_ += row.size() + 2;
-    rows_.push_back(std::move(row));
-    return rows_.size() - 1;
-  }
-  Bytes& Row(size_t index) { return rows_[index]; }
-
-  // owner: the four bytes after the free space, the table definition page of a data page or
-  // the letters "LVAL" of a long-value page.
-  Bytes Serialize(const std::array<uint8_t, 4>& owner) const {
-    Bytes page;
-    AppendU8(page, 0x01);
-    AppendU8(page, 0x01);
-    AppendU16(page, static_cast<uint16_t>(FreeSpace()));
-    for (uint8_t b : owner) AppendU8(page, b);
-    AppendU32(page, 0);
-    AppendU16(page, static_cast<uint16_t>(rows_.size()));
-    page.resize(kPageSize, '\0');
-    size_t end = kPageSize;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      const size_t start = end - rows_[i].size();
-      std::memcpy(page.data() + start, rows_[i].data(), rows_[i].size());
-      PutU16(page, kRowPageHeaderSize + 2 * i, static_cast<uint16_t>(start));
-      end = start;
-    }
-    return page;
-  }
-
- private:
-  std::vector<Bytes> rows_;
-  size_t used_ = 0;
-};
-
-std::array<uint8_t, 4> PageOwner(uint32_t page) {
-  return {static_cast<uint8_t>(page), static_cast<uint8_t>(page >> 8), static_cast<uint8_t>(page >> 16),
-          static_cast<uint8_t>(page >> 24)};
-}
-constexpr std::array<uint8_t, 4> kLongValueOwner = {'L', 'V', 'A', 'L'};
-constexpr std::array<uint8_t, 4> kNoOwner = {0, 0, 0, 0};
-
-// A usage map over pages [first, first + count): every page marked in `marked` gets its bit.
-Bytes UsageMap(uint32_t base, const std::vector<uint32_t>& marked) {
-  Bytes map;
-  AppendU8(map, 0);
-  AppendU32(map, base);
-  map.resize(5 + kMapBitmapSize, '\0');
-  for (uint32_t page : marked) {
-    const uint32_t bit = page - base;
-    map[5 + bit / 8] = static_cast<char>(static_cast<uint8_t>(map[5 + bit / 8]) | (1u << (bit % 8)));
-  }
-  return map;
-}
 
 bool IsLongValue(ColumnType type) { return type == ColumnType::kMemo || type == ColumnType::kOle; }
 bool IsTextual(ColumnType type) { return type == ColumnType::kText || type == ColumnType::kMemo; }
@@ -208,17 +76,6 @@ uint16_t DeclaredLength(ColumnType type) {
     default:
       return static_cast<uint16_t>(FixedSize(type));
   }
-}
-
-bool AsciiCaseEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Object names as Jet allows them: 1 to 64 characters, no leading blank, no control
@@ -429,8 +286,9 @@ TablePlan PlanTable(const Table& table, bool system) {
   }
 
   plan.long_columns.resize(table.columns.size());
-  RowPage packing;
+  // Rows fill the data pages in order; a row that does not fit starts the next page.
   size_t page = 0;
+  size_t page_used = 0;
   for (size_t r = 0; r < table.rows.size(); ++r) {
     if (table.rows[r].size() != table.columns.size()) {
       throw WriteError("table \"" + table.name + "\", row " + std::to_string(r + 1) + ": wrong number of cells");
@@ -449,11 +307,11 @@ TablePlan PlanTable(const Table& table, bool system) {
     if (size > kMaxRowSize) {
       throw WriteError("table \"" + table.name + "\", row " + std::to_string(r + 1) + ": the row is too long");
     }
-    if (!packing.Fits(size)) {
-      packing = RowPage();
+    if (page_used + size + 2 > kRowPageCapacity) {
       ++page;
+      page_used = 0;
     }
-    packing.Add(Bytes(size, '\0'));
+    page_used += size + 2;
     plan.row_page.push_back(page);
   }
   plan.data_page_count = page + 1;
@@ -612,9 +470,14 @@ void SerializeTable(TablePlan& plan, Bytes& file) {
     std::memcpy(file.data() + static_cast<size_t>(page) * kPageSize, bytes.data(), kPageSize);
   };
   std::vector<RowPage> data_pages(plan.data_page_count);
-  for (size_t r = 0; r < plan.table->rows.size(); ++r) data_pages[plan.row_page[r]].Add(EncodeRow(plan, r));
+  for (size_t r = 0; r < plan.table->rows.size(); ++r) {
+    Bytes row = EncodeRow(plan, r);
+    // The pages were planned with RowSize; a row of another size would not fit its page.
+    if (row.size() != RowSize(plan, r)) throw std::logic_error("a row's encoded size differs from its planned size");
+    data_pages[plan.row_page[r]].Add(std::move(row));
+  }
   for (size_t i = 0; i < data_pages.size(); ++i) {
-    put_page(plan.first_data_page + static_cast<uint32_t>(i), data_pages[i].Serialize(PageOwner(plan.definition_page)));
+    put_page(plan.first_data_page + static_cast<uint32_t>(i), data_pages[i].Serialize(OwnerPage(plan.definition_page)));
   }
   for (LongColumnPages& column : plan.long_columns) {
     for (const ChainLink& link : column.links) {
@@ -679,49 +542,6 @@ Table CatalogTable(const std::vector<TablePlan>& user_tables) {
   add(kCatalogPage, kTablesContainerId, "MSysObjects", kCatalogTypeTable, kSystemObjectFlag);
   for (const TablePlan& plan : user_tables) add(plan.definition_page, kTablesContainerId, plan.table->name, kCatalogTypeTable, 0);
   return catalog;
-}
-
-void Rc4(const std::array<uint8_t, 4>& key, uint8_t* data, size_t length) {
-  std::array<uint8_t, 256> s;
-  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<uint8_t>(i);
-  uint8_t j = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    j = static_cast<uint8_t>(j + s[i] + key[i % key.size()]);
-    std::swap(s[i], s[j]);
-  }
-  uint8_t a = 0, b = 0;
-  for (size_t n = 0; n < length; ++n) {
-    a = static_cast<uint8_t>(a + 1);
-    b = static_cast<uint8_t>(b + s[a]);
-    std::swap(s[a], s[b]);
-    data[n] ^= s[static_cast<uint8_t>(s[a] + s[b])];
-  }
-}
-
-// Page 0: the signature, the Jet version (1 for Jet 4) and, enciphered, the code page, a
-// database key of 0 (no page is enciphered) and the "General" sort order.
-Bytes DatabaseDefinitionPage() {
-  Bytes page(kPageSize, '\0');
-  page[1] = 0x01;
-  static constexpr char kSignature[] = "Standard Jet DB";
-  std::memcpy(page.data() + 4, kSignature, sizeof kSignature);
-  PutU32(page, 0x14, 1);
-  PutU16(page, 0x3C, kWesternCodePage);
-  PutU32(page, 0x3E, 0);
-  PutU32(page, 0x6E, kGeneralSortOrder);
-  Rc4(kHeaderKey, reinterpret_cast<uint8_t*>(page.data() + kHeaderCipherStart), kHeaderCipherLength);
-  return page;
-}
-
-// Page 1: the map of pages in use across the file, as Access keeps it: a bit for every free
-// page, here those past the end of the file.
-Bytes GlobalMapPage(uint32_t page_count) {
-  std::vector<uint32_t> free_pages;
-  for (uint32_t page = page_count; page < kPagesPerMap; ++page) free_pages.push_back(page);
-  RowPage maps;
-  maps.Add(UsageMap(0, free_pages));
-  maps.Add(Bytes(5 + kMapBitmapSize, '\0'));
-  return maps.Serialize(PageOwner(1));
 }
 
 }  // namespace
