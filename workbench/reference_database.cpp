@@ -10,11 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <system_error>
 
-// libmdb's header uses GLib types without including GLib first.
+// Older mdbtools headers use GLib's types without including GLib, so it comes first.
 #include <glib.h>
 #include <mdbtools.h>
 
@@ -110,11 +111,41 @@ struct AccessDatabase::Handle {
   }
 };
 
+namespace {
+
+// Jet 3 files keep their texts in the code page of the system that made them, which the
+// file records (936 for a database made on a Chinese system). libmdb reads every Jet 3 file
+// as code page 1252 unless MDB_JET3_CHARSET says otherwise, so where the user has not set
+// that, its converters are replaced by ones for the file's own code page, before the
+// catalog's names are read.
+void UseRecordedCodePage(MdbHandle* mdb) {
+  const unsigned code_page = mdb->f->code_page;
+  if (mdb->f->jet_version != MDB_VER_JET3 || code_page == 0 || code_page == 1252 || std::getenv("MDB_JET3_CHARSET")) {
+    return;
+  }
+  const std::string charset = "CP" + std::to_string(code_page);
+  const iconv_t to_utf8 = iconv_open("UTF-8", charset.c_str());
+  const iconv_t from_utf8 = iconv_open(charset.c_str(), "UTF-8");
+  const auto failed = reinterpret_cast<iconv_t>(-1);
+  if (to_utf8 == failed || from_utf8 == failed) {
+    if (to_utf8 != failed) iconv_close(to_utf8);
+    if (from_utf8 != failed) iconv_close(from_utf8);
+    return;
+  }
+  iconv_close(mdb->iconv_in);
+  iconv_close(mdb->iconv_out);
+  mdb->iconv_in = to_utf8;
+  mdb->iconv_out = from_utf8;
+}
+
+}  // namespace
+
 AccessDatabase::AccessDatabase(const std::filesystem::path& file) {
   MdbHandle* mdb = mdb_open(file.c_str(), MDB_NOFLAGS);
   if (!mdb) return;
   auto handle = std::make_unique<Handle>();
   handle->mdb = mdb;
+  UseRecordedCodePage(mdb);
   if (!mdb_read_catalog(mdb, MDB_ANY)) return;
   mdb_set_bind_size(mdb, kBindSize);
   mdb_set_date_fmt(mdb, kSortableDateFormat);

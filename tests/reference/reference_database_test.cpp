@@ -286,6 +286,23 @@ TEST_F(AccessFixtureTest, ReadsAJet3File) {
   EXPECT_FALSE(database.ReadRows("NoSuchTable", {"A"}));
 }
 
+TEST_F(AccessFixtureTest, ReadsJet3TextsInTheCodePageTheFileRecords) {
+  // The code page sits enciphered at 0x3C of page 0; the key stream is fixed, so changing
+  // the recorded 1252 (E4 04) into 936 (A8 03) means flipping the bits that differ.
+  std::string bytes = ReadFileBytes(folder_ / "nwind.mdb");
+  bytes[0x3C] = static_cast<char>(bytes[0x3C] ^ (0xE4 ^ 0xA8));
+  bytes[0x3D] = static_cast<char>(bytes[0x3D] ^ (0x04 ^ 0x03));
+  ScratchFolder folder;
+  WriteFileBytes(folder / "chinese.mdb", bytes);
+  AccessDatabase database(folder / "chinese.mdb");
+  ASSERT_TRUE(database.IsOpen());
+  const auto products = database.ReadRows("Products", {"ProductName"}, "UnitPrice");
+  ASSERT_TRUE(products);
+  ASSERT_EQ(products->rows.size(), 77u);
+  // "Fantástica" in code page 1252 bytes: "á" and "s" together are 醩 in code page 936.
+  EXPECT_TRUE(products->rows[1][0].ends_with("Fant醩tica")) << products->rows[1][0];
+}
+
 TEST_F(AccessFixtureTest, ReadsAJet4File) {
   AccessDatabase database(folder_ / "DateTestDatabase.mdb");
   ASSERT_TRUE(database.IsOpen());
