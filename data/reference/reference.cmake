@@ -13,3 +13,12 @@ foreach(source ${reference_sources})
   list(APPEND reference_outputs ${output})
 endforeach()
 add_custom_target(tavrel_reference_databases ALL DEPENDS ${reference_outputs})
+
+# A database whose source is gone must not linger in the run directory. The glob above is
+# re-evaluated whenever a source comes or goes, so this runs at the right moment.
+file(GLOB existing_databases ${TAVREL_RUN_DIR}/函数库/*.mdb)
+foreach(database ${existing_databases})
+  if(NOT database IN_LIST reference_outputs)
+    file(REMOVE ${database})
+  endif()
+endforeach()
