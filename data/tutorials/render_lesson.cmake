@@ -1,0 +1,57 @@
+# Runs one lesson script through tavrel-run while building and keeps its drawing.
+#   RUNNER    tavrel-run
+#   SCRIPT    the script, UTF-8; SCRIPT with .in instead of .txt, when present, is the
+#             standard input that its input boxes read (else they read nothing: cancelled)
+#   CALLED    scripts to put beside it, UTF-8, joined by "|" (optional)
+#   EXTRA     further files to copy beside it, joined by "|" (optional)
+#   WORK_DIR  a folder of its own, emptied first
+#   CANVAS    the canvas size, WxH
+#   PICTURE   where the drawing goes (.png or .bmp)
+#   OUTPUT    where the console output goes, UTF-8 (optional)
+# A script that fails, or reports an error in its console output, fails the build.
+cmake_minimum_required(VERSION 3.25)
+
+function(convert source target)
+  execute_process(COMMAND iconv -f UTF-8 -t CP936 ${source} OUTPUT_FILE ${target}
+    RESULT_VARIABLE converted)
+  if(NOT converted EQUAL 0)
+    message(FATAL_ERROR "cannot convert ${source} to code page 936")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+get_filename_component(script_name ${SCRIPT} NAME)
+string(REPLACE "|" ";" called "${CALLED}")
+foreach(source ${called})
+  get_filename_component(called_name ${source} NAME)
+  convert(${source} ${WORK_DIR}/${called_name})
+endforeach()
+string(REPLACE "|" ";" extra "${EXTRA}")
+foreach(file ${extra})
+  file(COPY ${file} DESTINATION ${WORK_DIR})
+endforeach()
+convert(${SCRIPT} ${WORK_DIR}/${script_name})
+
+string(REGEX REPLACE "\\.txt$" ".in" input ${SCRIPT})
+if(NOT EXISTS ${input})
+  set(input /dev/null)
+endif()
+get_filename_component(picture_dir ${PICTURE} DIRECTORY)
+file(MAKE_DIRECTORY ${picture_dir})
+execute_process(COMMAND ${RUNNER} --canvas ${CANVAS} --save ${PICTURE} ${WORK_DIR}/${script_name}
+  WORKING_DIRECTORY ${WORK_DIR}
+  INPUT_FILE ${input}
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT 300)
+if(NOT status EQUAL 0 OR output MATCHES "错误信息：")
+  file(REMOVE ${PICTURE})
+  message(FATAL_ERROR "the lesson script ${SCRIPT} failed (status ${status}):\n${output}${errors}")
+endif()
+if(DEFINED OUTPUT)
+  get_filename_component(output_dir ${OUTPUT} DIRECTORY)
+  file(MAKE_DIRECTORY ${output_dir})
+  file(WRITE ${OUTPUT} "${output}")
+endif()
