@@ -11,7 +11,7 @@ packages=(
   mdbtools mdbtools-dev libglib2.0-dev
   fonts-wqy-microhei
   libgtest-dev libgmock-dev
-  python3 xvfb xauth openbox x11-utils xdg-utils
+  python3 xvfb xauth openbox x11-utils xdg-utils xdotool
 )
 
 missing=()

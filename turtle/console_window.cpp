@@ -385,11 +385,18 @@ void ConsoleWindow::AppendOutput(const QString& text) {
   }
 }
 
-void ConsoleWindow::ShowOutputTab() { tabs_->setCurrentIndex(1); }
+void ConsoleWindow::ShowOutputTab() { ShowTab(1); }
 
 void ConsoleWindow::ShowHint(const QString& text) {
   hintBox_->setPlainText(text);
-  tabs_->setCurrentIndex(2);
+  ShowTab(2);
+}
+
+void ConsoleWindow::ShowTab(int index) {
+  if (tabs_->currentIndex() == index) return;
+  tabs_->setCurrentIndex(index);
+  // A running script keeps the thread from painting; the switch shows at once.
+  if (tabs_->isVisible()) tabs_->repaint();
 }
 
 void ConsoleWindow::SetPenDownTick(bool ticked) { penDownTick_->setChecked(ticked); }

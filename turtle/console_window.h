@@ -43,6 +43,8 @@ class TypedCharacterFilter : public QObject {
 
 // A button that shows a colour value (0x00BBGGRR) and lets the user pick another.
 class ColorPickerButton : public QPushButton {
+  Q_OBJECT
+
  public:
   explicit ColorPickerButton(QWidget* parent);
   int32_t Value() const { return value_; }
@@ -101,6 +103,7 @@ class ConsoleWindow : public QWidget, public ConsoleLink {
   void createWidgets();
   void createActions();
   void PlacePageControls(QWidget* page);
+  void ShowTab(int index);
   // Every action ends by giving the keyboard focus to the step box, so that its arrow keys
   // work at once.
   void FocusStepBox();

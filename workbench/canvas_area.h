@@ -10,6 +10,8 @@ class TurtlePanel;
 class TurtleView;
 
 class CanvasArea : public QMdiArea {
+  Q_OBJECT
+
  public:
   // The panel is not owned and must outlive the area.
   explicit CanvasArea(TurtlePanel& panel, QWidget* parent = nullptr);

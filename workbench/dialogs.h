@@ -50,6 +50,8 @@ int ShowMessageBox(QWidget* parent, const QString& text, int style, const QStrin
 // "确认输入(&O)" and "取消(&C)". Modes: 1 any text, 2 whole numbers (only "-" and digits
 // can be typed), 3 decimals ("-", "." and digits), 4 masked; others are clamped.
 class InputDialog : public QDialog {
+  Q_OBJECT
+
  public:
   InputDialog(QWidget* parent, const QString& title, const QString& prompt, const QString& initial, int mode = 1);
 

@@ -11,6 +11,8 @@ class QPushButton;
 namespace tavrel {
 
 class IntroductionWindow : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr QSize kOuterSize{750, 570};
 

@@ -42,6 +42,8 @@ constexpr int kStopWindowStartMs = 10;
 // Where no window manager activates the window, the tool windows open this long after it
 // was shown.
 constexpr int kActivationFallbackMs = 500;
+// Where a tool window was placed, so that it is known whether the user moved it since.
+const char kPlacedAt[] = "placedAt";
 
 // The hotkey slots and their actions.
 enum HotkeySlot : int { kSlotLookUp = 1, kSlotSave = 2, kSlotTidy = 3, kSlotClear = 4, kSlotRun = 5 };
@@ -138,6 +140,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   canvas_->setGeometry(rect());
+  FollowClientSize();
 }
 
 void MainWindow::OpenToolWindows() {
@@ -174,14 +177,32 @@ void MainWindow::OpenToolWindows() {
   code_->Editor()->setFocus();
 }
 
-void MainWindow::PlaceToolWindows() {
+QPoint MainWindow::PlacementOf(const ToolWindow* frame) const {
   const int clientWidth = canvas_->viewport()->width();
   const int clientHeight = canvas_->viewport()->height();
-  codeFrame_->move(clientWidth - codeFrame_->width() - 10, clientHeight - codeFrame_->height());
+  if (frame == codeFrame_) return QPoint(clientWidth - codeFrame_->width() - 10, clientHeight - codeFrame_->height());
+  if (frame == consoleFrame_) return QPoint(10, clientHeight - consoleFrame_->height());
+  return QPoint(10, clientHeight - resourceFrame_->height() - consoleFrame_->height() - 10);
+}
+
+void MainWindow::PlaceToolWindows() {
+  for (ToolWindow* frame : {codeFrame_, consoleFrame_, resourceFrame_}) {
+    frame->move(PlacementOf(frame));
+    frame->setProperty(kPlacedAt, frame->pos());
+  }
   code_->setWindowTitle(QStringLiteral("代码编辑框"));
-  consoleFrame_->move(10, clientHeight - consoleFrame_->height());
-  resourceFrame_->move(10, clientHeight - resourceFrame_->height() - consoleFrame_->height() - 10);
   resources_->BrowseButton()->setFocus();
+}
+
+void MainWindow::FollowClientSize() {
+  if (!ToolWindowsOpen()) return;
+  // A window manager may deliver the maximised size after the first activation; tool
+  // windows that still stand where they were placed keep to the bottom edge.
+  for (ToolWindow* frame : {codeFrame_, consoleFrame_, resourceFrame_}) {
+    if (frame->isMinimized() || frame->pos() != frame->property(kPlacedAt).toPoint()) continue;
+    frame->move(PlacementOf(frame));
+    frame->setProperty(kPlacedAt, frame->pos());
+  }
 }
 
 void MainWindow::ShowIntroduction() {

@@ -100,7 +100,9 @@ class MainWindow : public QWidget {
  private:
   void createWidgets();
   void SetUpEngine();
+  QPoint PlacementOf(const ToolWindow* frame) const;
   void PlaceToolWindows();
+  void FollowClientSize();
   // What must not outlive the process when it ends in the middle of a run.
   void CleanUpBeforeExit();
 

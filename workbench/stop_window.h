@@ -15,6 +15,8 @@ namespace tavrel {
 QString StopSignalFileIn(const QString& runDirectory);
 
 class StopWindow : public QDialog {
+  Q_OBJECT
+
  public:
   // `signalFile` is the file-system path of the stop-signal file.
   explicit StopWindow(QString signalFile, QWidget* parent = nullptr);

@@ -7,6 +7,8 @@
 namespace tavrel {
 
 class ToolWindow : public QMdiSubWindow {
+  Q_OBJECT
+
  public:
   // `content` becomes the window's client; `outerSize` is the size with the frame.
   ToolWindow(QWidget* content, QSize outerSize, QWidget* parent = nullptr);

@@ -1,0 +1,89 @@
+#include "tests/workbench/test_support.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "turtle/console_window.h"
+#include "workbench/code_editor.h"
+#include "workbench/code_window.h"
+
+namespace tavrel::test {
+
+std::vector<std::pair<const char*, TestFactory>>& TestClasses() {
+  static std::vector<std::pair<const char*, TestFactory>> classes;
+  return classes;
+}
+
+QTimer* AnswerNextModal(std::function<void(QWidget*)> action) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    action(modal);
+  });
+  timer->start();
+  return timer;
+}
+
+void ClickButton(QWidget* dialog, const QString& text) {
+  for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+    if (button->text() == text) {
+      button->click();
+      return;
+    }
+  }
+  QFAIL(qPrintable(QStringLiteral("no button %1").arg(text)));
+}
+
+namespace {
+
+const QTemporaryDir& SharedRunDirectory() {
+  static QTemporaryDir directory;
+  return directory;
+}
+
+}  // namespace
+
+QString WorkbenchFixture::runDirectory() const { return SharedRunDirectory().path(); }
+
+WorkbenchFixture::WorkbenchFixture() {
+  MainWindow::Options options;
+  options.runDirectory = runDirectory();
+  window_ = std::make_unique<MainWindow>(options);
+  window_->ShowMaximised();
+  window_->OpenToolWindows();
+  if (!QTest::qWaitForWindowExposed(window_.get())) qWarning("the main window was not exposed");
+}
+
+WorkbenchFixture::~WorkbenchFixture() { window_.reset(); }
+
+QString WorkbenchFixture::Run(const QString& script) {
+  window_->Code()->Editor()->setText(script);
+  messageBoxes_.clear();
+  // Every message box of the run is answered; the watcher stays until the run is over.
+  QTimer watcher;
+  watcher.setInterval(20);
+  QObject::connect(&watcher, &QTimer::timeout, [this] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      if (!box->isVisible()) return;
+      messageBoxes_.append(box->windowTitle() + QLatin1Char('|') + box->text());
+      box->defaultButton() ? box->defaultButton()->click() : box->reject();
+    }
+  });
+  watcher.start();
+  window_->RunAction();
+  return ConsoleText();
+}
+
+QString WorkbenchFixture::ConsoleText() const {
+  auto* output = window_->Console()->findChild<QPlainTextEdit*>(QStringLiteral("编辑框控台输出"));
+  return output ? output->toPlainText() : QString();
+}
+
+}  // namespace tavrel::test

@@ -1,0 +1,62 @@
+// Helpers shared by the workbench tests: a registry of test classes run by one program,
+// answering modal dialogs from a timer, and a main window set up in a scratch run
+// directory.
+#pragma once
+
+#include <QApplication>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "workbench/main_window.h"
+
+namespace tavrel::test {
+
+// Test classes register themselves with TAVREL_WORKBENCH_TEST(Class); the program runs
+// the class named by its first argument, or all of them.
+using TestFactory = std::function<std::unique_ptr<QObject>()>;
+std::vector<std::pair<const char*, TestFactory>>& TestClasses();
+
+struct TestRegistrar {
+  TestRegistrar(const char* name, TestFactory factory) { TestClasses().emplace_back(name, std::move(factory)); }
+};
+
+#define TAVREL_WORKBENCH_TEST(Class) \
+  static ::tavrel::test::TestRegistrar registrar_##Class(#Class, [] { return std::make_unique<Class>(); })
+
+// Runs `action` on the next modal widget that appears (a message box, an input dialog),
+// from the event loop that shows it. The returned timer is owned by the application and
+// stops itself after one answer.
+QTimer* AnswerNextModal(std::function<void(QWidget*)> action);
+
+// Clicks the button of a message box whose text is `text`.
+void ClickButton(QWidget* dialog, const QString& text);
+
+// A main window whose run directory is a temporary folder; no stop process is started.
+// The tool windows are open. Every fixture of the test program shares the one run
+// directory, as the runs of the program share its stop-signal file: the watch thread of a
+// run ends only once that file is gone, a little after its run, and must find the file
+// of the next run rather than a missing file of its own.
+class WorkbenchFixture {
+ public:
+  WorkbenchFixture();
+  ~WorkbenchFixture();
+
+  MainWindow& window() { return *window_; }
+  QString runDirectory() const;
+  // Puts a script (UTF-8) into the editor and runs the run action. Message boxes that the
+  // run shows are answered with their default button, and their texts are collected.
+  QString Run(const QString& script);
+  // The console output text, with line ends as "\n".
+  QString ConsoleText() const;
+  const QStringList& MessageBoxes() const { return messageBoxes_; }
+
+ private:
+  std::unique_ptr<MainWindow> window_;
+  QStringList messageBoxes_;
+};
+
+}  // namespace tavrel::test

@@ -1,0 +1,28 @@
+# The workbench tests: Qt Test classes run by one program on the offscreen platform, and
+# the function keys on a virtual X display.
+if(NOT TAVREL_ENGINE_ONLY AND TARGET tavrel_workbench)
+  set(workbench_tests_dir ${CMAKE_CURRENT_LIST_DIR})
+  file(GLOB workbench_test_sources CONFIGURE_DEPENDS ${workbench_tests_dir}/*.cpp ${workbench_tests_dir}/*.h)
+
+  add_executable(tavrel_workbench_tests ${workbench_test_sources})
+  target_include_directories(tavrel_workbench_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(tavrel_workbench_tests PRIVATE tavrel_workbench Qt6::Test)
+  target_compile_definitions(tavrel_workbench_tests PRIVATE TAVREL_PROGRAM="$<TARGET_FILE:tavrel>")
+  add_dependencies(tavrel_workbench_tests tavrel)
+  set_target_properties(tavrel_workbench_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  foreach(test_class CommandLineTest WindowsTest RunTest ConsoleTest EditorTest DialogsTest StopWindowTest)
+    add_test(NAME workbench/${test_class} COMMAND tavrel_workbench_tests ${test_class})
+    set_tests_properties(workbench/${test_class} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endforeach()
+
+  set(hotkey_test_sources ${workbench_test_sources})
+  list(FILTER hotkey_test_sources EXCLUDE REGEX "_test\\.cpp$")
+  add_executable(tavrel_workbench_xcb_tests ${hotkey_test_sources} ${workbench_tests_dir}/xcb/hotkey_test.cpp)
+  target_include_directories(tavrel_workbench_xcb_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(tavrel_workbench_xcb_tests PRIVATE tavrel_workbench Qt6::Test)
+  set_target_properties(tavrel_workbench_xcb_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME workbench/HotkeyTest
+    COMMAND ${CMAKE_COMMAND} -DTEST=$<TARGET_FILE:tavrel_workbench_xcb_tests> -DCLASS=HotkeyTest
+      -P ${workbench_tests_dir}/xcb/run_under_xvfb.cmake)
+  set_tests_properties(workbench/HotkeyTest PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
+endif()

@@ -1,0 +1,262 @@
+// Start-up and windows: the engine set up, the title, the tool windows with their
+// controls, their placement and resizing, minimising instead of closing, the quit
+// question, the hotkey table, the menu panel and the introduction window.
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTreeWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "engine/encoding.h"
+#include "engine/run.h"
+#include "tests/workbench/test_support.h"
+#include "turtle/console_window.h"
+#include "turtle/turtle_panel.h"
+#include "workbench/canvas_area.h"
+#include "workbench/code_editor.h"
+#include "workbench/code_window.h"
+#include "workbench/introduction_window.h"
+#include "workbench/resource_window.h"
+#include "workbench/tool_window.h"
+
+namespace tavrel::test {
+
+class WindowsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void titleAndEngine() {
+    WorkbenchFixture workbench;
+    QCOMPARE(workbench.window().windowTitle(), QStringLiteral("Tavrel 2.0   { Quenmark www.example.org 荣誉出品 }"));
+    QVERIFY(StopFlagIsSet());
+    // The resource window made the scripts folder of the run directory the working directory.
+    const QString scripts = QDir(workbench.runDirectory()).filePath(QStringLiteral("脚本目录1"));
+    QVERIFY(QDir(scripts).exists());
+    QCOMPARE(QString::fromStdString(GbkToUtf8(WorkingDirectory())), scripts);
+    QCOMPARE(QDir::currentPath(), scripts);
+    QCOMPARE(workbench.window().Resources()->WorkingDirectoryText(), scripts);
+  }
+
+  void scriptListShowsTheTextFilesOfTheWorkingDirectory() {
+    WorkbenchFixture workbench;
+    ResourceWindow* resources = workbench.window().Resources();
+    QDir folder(resources->WorkingDirectoryText());
+    for (const QString& name : folder.entryList(QDir::Files)) QVERIFY(folder.remove(name));
+    for (const char* name : {"乙.txt", "a.TXT", "c.ejb"}) {
+      QFile file(QDir(resources->WorkingDirectoryText()).filePath(QString::fromUtf8(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    resources->findChild<QPushButton*>(QStringLiteral("按钮文件刷新"))->click();
+    QStringList names;
+    for (int i = 0; i < resources->ScriptFileList()->count(); ++i) names << resources->ScriptFileList()->item(i)->text();
+    QCOMPARE(names, (QStringList{QStringLiteral("a.TXT"), QStringLiteral("乙.txt")}));
+  }
+
+  void controlsCarryTheirNames_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("main") << "main" << QStringList{"Logo对象1", "标签热键"};
+    QTest::newRow("code") << "code"
+                          << QStringList{"按钮菜单", "按钮保存", "按钮整理代码", "按钮运行代码", "外形框横条", "代码编辑框1",
+                                         "外形框菜单", "按钮新建", "按钮另存", "按钮脚本编译"};
+    QTest::newRow("resources") << "resources"
+                               << QStringList{"选择夹1", "按钮关于软件", "列表框教程", "按钮置工作目录", "按钮浏览目录",
+                                              "编辑框当前工作目录", "按钮新建", "按钮改名", "按钮删除", "按钮文件刷新",
+                                              "文件框1", "树型框函数"};
+    QTest::newRow("console") << "console"
+                             << QStringList{"选择夹1", "超级按钮前进", "超级按钮左转", "编辑框行动数值", "超级按钮右转",
+                                            "超级按钮后退", "标签背景颜色", "颜色选择器背景颜色", "标签画笔颜色",
+                                            "颜色选择器画笔颜色", "标签画笔尺寸", "编辑框画笔尺寸", "组合框绘图模式",
+                                            "选择框落笔", "选择框橡皮", "超级按钮画布清除", "编辑框控台输出", "编辑框提示栏"};
+  }
+
+  void controlsCarryTheirNames() {
+    QFETCH(QString, window);
+    QFETCH(QStringList, names);
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    QWidget* root = window == "main"        ? static_cast<QWidget*>(&main)
+                    : window == "code"      ? static_cast<QWidget*>(main.Code())
+                    : window == "resources" ? static_cast<QWidget*>(main.Resources())
+                                            : static_cast<QWidget*>(main.Console());
+    for (const QString& name : names) QVERIFY2(root->findChild<QWidget*>(name), qPrintable(name));
+  }
+
+  void toolWindowsArePlacedAndSized() {
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    const int w = main.Canvas()->viewport()->width();
+    const int h = main.Canvas()->viewport()->height();
+    QCOMPARE(main.CodeFrame()->size(), MainWindow::kCodeWindowSize);
+    QCOMPARE(main.ConsoleFrame()->size(), MainWindow::kConsoleWindowSize);
+    QCOMPARE(main.ResourceFrame()->size(), MainWindow::kResourceWindowSize);
+    QCOMPARE(main.CodeFrame()->pos(), QPoint(w - 339 - 10, h - 239));
+    QCOMPARE(main.ConsoleFrame()->pos(), QPoint(10, h - 163));
+    QCOMPARE(main.ResourceFrame()->pos(), QPoint(10, h - 318 - 163 - 10));
+    QCOMPARE(main.Code()->windowTitle(), QStringLiteral("代码编辑框"));
+    QCOMPARE(main.ConsoleFrame()->windowTitle(), QStringLiteral("控制台"));
+    QCOMPARE(main.ResourceFrame()->windowTitle(), QStringLiteral("资源窗口"));
+    // The resource window's tab control fills its client area.
+    QCOMPARE(main.Resources()->Tabs()->size(), main.Resources()->size());
+  }
+
+  void panelCoversTheClientAreaAfterResizing() {
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    main.showNormal();
+    main.resize(700, 500);
+    QTRY_COMPARE(main.Panel().Width(), main.width());
+    QCOMPARE(main.Panel().Height(), main.height());
+    QCOMPARE(main.Canvas()->geometry(), main.rect());
+    // Tool windows that still stand where they were placed keep to the bottom edge; one
+    // the user moved stays where it is.
+    QCOMPARE(main.CodeFrame()->pos(), QPoint(700 - 339 - 10, 500 - 239));
+    main.ConsoleFrame()->move(50, 60);
+    main.resize(800, 600);
+    QTRY_COMPARE(main.Panel().Width(), 800);
+    QCOMPARE(main.CodeFrame()->pos(), QPoint(800 - 339 - 10, 600 - 239));
+    QCOMPARE(main.ConsoleFrame()->pos(), QPoint(50, 60));
+  }
+
+  void toolWindowResizeRules() {
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    main.CodeFrame()->resize(500, 400);
+    CodeWindow* code = main.Code();
+    auto* editor = code->findChild<QWidget*>(QStringLiteral("代码编辑框1"));
+    QCOMPARE(editor->geometry(), QRect(0, 28, code->width(), code->height() - 28));
+    QCOMPARE(code->findChild<QWidget*>(QStringLiteral("外形框横条"))->width(), code->width());
+
+    main.ResourceFrame()->resize(300, 500);
+    ResourceWindow* resources = main.Resources();
+    QCOMPARE(resources->Tabs()->size(), resources->size());
+    QCOMPARE(resources->FunctionTree()->width(), resources->Tabs()->width() - 2);
+    QCOMPARE(resources->ScriptFileList()->width(), resources->FunctionTree()->width());
+    QCOMPARE(resources->TutorialList()->width(), resources->ScriptFileList()->width());
+
+    main.ConsoleFrame()->resize(500, 300);
+    ConsoleWindow* console = main.Console();
+    auto* tabs = console->findChild<QTabWidget*>(QStringLiteral("选择夹1"));
+    QCOMPARE(tabs->size(), QSize(console->width(), console->height() - 1));
+    console->ShowOutputTab();
+    auto* output = console->findChild<QPlainTextEdit*>(QStringLiteral("编辑框控台输出"));
+    QTRY_COMPARE(output->width(), tabs->width() - 5);
+  }
+
+  void closingAToolWindowMinimisesIt() {
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    main.Code()->Editor()->setText(QStringLiteral("前进(1)"));
+    for (ToolWindow* frame : {main.CodeFrame(), main.ConsoleFrame(), main.ResourceFrame()}) {
+      QVERIFY(!frame->close());
+      QVERIFY(frame->isMinimized());
+      frame->showNormal();
+      QVERIFY(!frame->isMinimized());
+      QVERIFY(frame->isVisible());
+    }
+    QCOMPARE(main.Code()->Editor()->text(), QStringLiteral("前进(1)"));
+  }
+
+  void quitQuestion() {
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    QString question;
+    AnswerNextModal([&](QWidget* box) {
+      question = box->windowTitle() + QLatin1Char('|') + static_cast<QMessageBox*>(box)->text();
+      ClickButton(box, QStringLiteral("取消"));
+    });
+    QVERIFY(!main.close());
+    QCOMPARE(question, QStringLiteral("信息：|是否要退出游戏呀？"));
+    QVERIFY(main.isVisible());
+    QVERIFY(main.Hotkeys().Slot(5) != 0);
+
+    AnswerNextModal([](QWidget* box) { ClickButton(box, QStringLiteral("确定")); });
+    QVERIFY(main.close());
+    for (int slot = 1; slot <= HotkeyTable::kSlotCount; ++slot) QCOMPARE(main.Hotkeys().Slot(slot), 0);
+  }
+
+  void hotkeyTableAndDispatch() {
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    const HotkeyTable& table = main.Hotkeys();
+    QSet<int> identifiers;
+    for (int slot = 1; slot <= 10; ++slot) {
+      QVERIFY(table.Slot(slot) != 0);
+      identifiers.insert(table.Slot(slot));
+    }
+    QCOMPARE(identifiers.size(), 10);
+    QCOMPARE(table.Slot(11), 0);
+    QCOMPARE(table.Slot(12), 0);
+
+    main.Code()->Editor()->setText(QStringLiteral("控台输出(\"F5\")"));
+    for (int slot = 6; slot <= 10; ++slot) main.DispatchHotkey(table.Slot(slot));
+    QCOMPARE(workbench.ConsoleText(), QString());
+    main.Panel().Forward(30);
+    main.DispatchHotkey(table.Slot(4));
+    QCOMPARE(main.Panel().GetY(), 0.0);
+    main.DispatchHotkey(table.Slot(3));
+    QCOMPARE(main.Code()->Editor()->text(), QStringLiteral("控台输出 (\"F5\")"));
+    main.DispatchHotkey(table.Slot(5));
+    QCOMPARE(workbench.ConsoleText(), QStringLiteral(" 开始运行\nF5\n 运行完毕\n"));
+  }
+
+  void functionKeysWorkAsShortcutsWithoutGlobalGrabs() {
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    main.Code()->Editor()->setText(QStringLiteral("控台输出(\"键\")"));
+    QTest::keyClick(main.Code()->Editor(), Qt::Key_F5);
+    QTRY_COMPARE(workbench.ConsoleText(), QStringLiteral(" 开始运行\n键\n 运行完毕\n"));
+  }
+
+  void menuPanel() {
+    WorkbenchFixture workbench;
+    CodeWindow* code = workbench.window().Code();
+    auto* menu = code->findChild<QPushButton*>(QStringLiteral("按钮菜单"));
+    auto* panel = code->findChild<QWidget*>(QStringLiteral("外形框菜单"));
+    QVERIFY(!panel->isVisible());
+    menu->click();
+    QVERIFY(panel->isVisible());
+    menu->click();
+    QVERIFY(!panel->isVisible());
+    menu->click();
+    menu->setFocus();
+    code->Editor()->setFocus();
+    QVERIFY(!panel->isVisible());
+  }
+
+  void introductionWindow() {
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    main.Resources()->findChild<QPushButton*>(QStringLiteral("按钮关于软件"))->click();
+    auto* introduction = main.findChild<IntroductionWindow*>();
+    QVERIFY(introduction);
+    QCOMPARE(introduction->parentWidget()->size(), IntroductionWindow::kOuterSize);
+    const std::string essay = Utf8ToGbk(introduction->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"))->toPlainText().toStdString());
+    QVERIFY2(essay.size() > 1300 && essay.size() < 1700, qPrintable(QString::number(essay.size())));
+    QPointer<QWidget> frame = introduction->parentWidget();
+    introduction->findChild<QPushButton*>(QStringLiteral("按钮开始"))->click();
+    QTRY_VERIFY(frame.isNull());
+    for (ToolWindow* tool : {main.CodeFrame(), main.ConsoleFrame(), main.ResourceFrame()}) {
+      QVERIFY(tool->isVisible());
+      QVERIFY(!tool->isMinimized());
+    }
+    // It can be opened again.
+    main.ShowIntroduction();
+    QVERIFY(main.findChild<IntroductionWindow*>());
+  }
+};
+
+TAVREL_WORKBENCH_TEST(WindowsTest);
+
+}  // namespace tavrel::test
+
+
+#include "windows_test.moc"
