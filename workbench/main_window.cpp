@@ -53,6 +53,8 @@ QString FromGbk(std::string_view text) { return QString::fromStdString(GbkToUtf8
 }  // namespace
 
 QImage WindowSnapshot::TakeSnapshot() {
+  // The drawing that the panel has not shown yet belongs on the screen before it is copied.
+  panel_->FlushDisplay();
   // On an X display the screen area of the window is copied, with the frame a window
   // manager put around it and whatever covers the window at that moment.
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -77,7 +79,7 @@ MainWindow::MainWindow(Options options, QWidget* parent)
       options_(std::move(options)),
       panel_(std::make_unique<TurtlePanel>(kPanelDesignSize.width(), kPanelDesignSize.height())),
       host_(this, [this] { CleanUpBeforeExit(); }),
-      snapshot_(this) {
+      snapshot_(this, panel_.get()) {
   setObjectName(QStringLiteral("MainWindow"));
   resize(kDesignSize);
   createWidgets();

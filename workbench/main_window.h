@@ -24,11 +24,12 @@ class TurtlePanel;
 // What 保存图形 saves: the main window as it shows on the screen.
 class WindowSnapshot : public SnapshotSource {
  public:
-  explicit WindowSnapshot(QWidget* window) : window_(window) {}
+  WindowSnapshot(QWidget* window, TurtlePanel* panel) : window_(window), panel_(panel) {}
   QImage TakeSnapshot() override;
 
  private:
   QWidget* window_;
+  TurtlePanel* panel_;
 };
 
 class MainWindow : public QWidget {

@@ -18,11 +18,6 @@ ToolWindow::ToolWindow(QWidget* content, QSize outerSize, QWidget* parent) : QMd
   resize(outerSize);
 }
 
-QSize ToolWindow::ClientSizeFor(QSize outerSize) const {
-  const QSize frame = size() - widget()->size();
-  return outerSize - frame;
-}
-
 void ToolWindow::closeEvent(QCloseEvent* event) {
   if (closable_) {
     QMdiSubWindow::closeEvent(event);

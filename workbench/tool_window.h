@@ -16,9 +16,6 @@ class ToolWindow : public QMdiSubWindow {
   // Whether a close request closes the window (true) or minimises it (false, the default).
   void SetClosable(bool closable) { closable_ = closable; }
 
-  // The size of the client area that a given outer size leaves.
-  QSize ClientSizeFor(QSize outerSize) const;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
 
