@@ -39,6 +39,8 @@ if(NOT EXISTS ${input})
 endif()
 get_filename_component(picture_dir ${PICTURE} DIRECTORY)
 file(MAKE_DIRECTORY ${picture_dir})
+# The build may run where a display is named but cannot be reached; the drawing needs none.
+set(ENV{QT_QPA_PLATFORM} offscreen)
 execute_process(COMMAND ${RUNNER} --canvas ${CANVAS} --save ${PICTURE} ${WORK_DIR}/${script_name}
   WORKING_DIRECTORY ${WORK_DIR}
   INPUT_FILE ${input}
