@@ -1,7 +1,7 @@
 # The lessons and the example scripts. Every lesson script, every script a lesson calls and
 # every example script runs through tavrel-run and must end without an error; a script that
 # asks for input reads NAME.in and runs once more with no input at all, which cancels its
-# first input box. A NAME.out beside an example is its expected console output. The run
+# first input box. examples/NAME.out and lessons/NAME.out are expected console outputs. The run
 # directory's tutorial folder must hold exactly the pages its index lists, with their pictures.
 if(NOT TAVREL_ENGINE_ONLY)
   set(tutorial_sources ${PROJECT_SOURCE_DIR}/data/tutorials)
@@ -34,7 +34,13 @@ if(NOT TAVREL_ENGINE_ONLY)
     if(EXISTS ${tutorial_sources}/${folder}/${name}.in)
       set(input ${tutorial_sources}/${folder}/${name}.in)
     endif()
-    tavrel_script_test(lessons/${folder}/${name} ${script} ${tutorial_sources}/called "${input}" "" OFF)
+    # The pages quote what the lesson scripts print and explain it; lessons/NAME.out keeps
+    # that output, so that a changed built-in cannot silently contradict a lesson.
+    set(expected "")
+    if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/lessons/${name}.out)
+      set(expected ${CMAKE_CURRENT_LIST_DIR}/lessons/${name}.out)
+    endif()
+    tavrel_script_test(lessons/${folder}/${name} ${script} ${tutorial_sources}/called "${input}" "${expected}" OFF)
   endforeach()
 
   file(GLOB example_scripts CONFIGURE_DEPENDS ${example_sources}/*.txt)
