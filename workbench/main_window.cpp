@@ -22,11 +22,14 @@
 #include "workbench/canvas_area.h"
 #include "workbench/code_editor.h"
 #include "workbench/code_window.h"
+#include "workbench/completion.h"
 #include "workbench/dialogs.h"
+#include "workbench/function_tree.h"
 #include "workbench/introduction_window.h"
 #include "workbench/resource_window.h"
 #include "workbench/stop_window.h"
 #include "workbench/tool_window.h"
+#include "workbench/tutorial_list.h"
 
 namespace tavrel {
 
@@ -154,6 +157,8 @@ void MainWindow::OpenToolWindows() {
   canvas_->addSubWindow(resourceFrame_);
   connect(resources_, &ResourceWindow::introductionRequested, this, &MainWindow::ShowIntroduction);
   resources_->EnterScriptsFolder();
+  resources_->TutorialList()->LoadTutorialIndex();
+  resources_->FunctionTree()->LoadFunctionReference();
   resourceFrame_->show();
 
   console_ = new ConsoleWindow(panel_.get());
@@ -164,6 +169,7 @@ void MainWindow::OpenToolWindows() {
   consoleFrame_->show();
   host_.SetConsole(console_);
   SetConsoleLink(console_);
+  connect(resources_->FunctionTree(), &FunctionTree::helpReady, console_, &ConsoleWindow::ShowHint);
 
   code_ = new CodeWindow;
   codeFrame_ = new ToolWindow(code_, kCodeWindowSize);
@@ -171,6 +177,8 @@ void MainWindow::OpenToolWindows() {
   canvas_->addSubWindow(codeFrame_);
   connect(code_, &CodeWindow::runRequested, this, &MainWindow::RunAction);
   connect(code_->Editor(), &CodeEditor::wordDoubleClicked, this, &MainWindow::LookUpSelection);
+  // The completion state belongs to the code window; the list was filled with the tree.
+  code_->Editor()->SetCompletionHandler(new WordCompletion(resources_->FunctionTree()->Completions(), code_));
   codeFrame_->show();
 
   PlaceToolWindows();
@@ -267,8 +275,11 @@ void MainWindow::DispatchHotkey(int identifier) {
   }
 }
 
-// The function reference fills this in: it shows the help of the selected word.
-void MainWindow::LookUpSelection() {}
+// Shows the help of the function named by the editor's selection (after a double click,
+// the word under the mouse).
+void MainWindow::LookUpSelection() {
+  if (code_ && resources_) resources_->FunctionTree()->LookUp(code_->Editor()->SelectionText());
+}
 
 void MainWindow::ClearAndHome() {
   if (console_) {

@@ -10,6 +10,8 @@
 
 #include "engine/paths.h"
 #include "engine/run.h"
+#include "workbench/function_tree.h"
+#include "workbench/tutorial_list.h"
 
 namespace tavrel {
 
@@ -46,7 +48,7 @@ void ResourceWindow::createWidgets() {
     return b;
   };
   aboutButton_ = button(tutorialPage_, "按钮关于软件", "关于软件", QRect(5, 5, 66, 23));
-  tutorialList_ = new QListWidget(tutorialPage_);
+  tutorialList_ = new tavrel::TutorialList(runDirectory_, tutorialPage_);
   tutorialList_->setObjectName(QStringLiteral("列表框教程"));
   tutorialList_->setGeometry(1, 30, 95, 104);
 
@@ -67,9 +69,8 @@ void ResourceWindow::createWidgets() {
   scriptFileList_->setObjectName(QStringLiteral("文件框1"));
   scriptFileList_->setGeometry(1, 94, 96, 104);
 
-  functionTree_ = new QTreeWidget(functionPage_);
+  functionTree_ = new tavrel::FunctionTree(runDirectory_, functionPage_);
   functionTree_->setObjectName(QStringLiteral("树型框函数"));
-  functionTree_->setHeaderHidden(true);
   functionTree_->setGeometry(1, 1, 127, 183);
 
   for (QWidget* page : {tutorialPage_, scriptPage_, functionPage_}) page->installEventFilter(this);

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+#include "workbench/function_tree.h"
+#include "workbench/tutorial_list.h"
+
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -32,9 +35,9 @@ class ResourceWindow : public QWidget {
   void SetWorkingDirectoryText(const QString& path);
 
   QTabWidget* Tabs() const { return tabs_; }
-  QListWidget* TutorialList() const { return tutorialList_; }
+  tavrel::TutorialList* TutorialList() const { return tutorialList_; }
   QListWidget* ScriptFileList() const { return scriptFileList_; }
-  QTreeWidget* FunctionTree() const { return functionTree_; }
+  tavrel::FunctionTree* FunctionTree() const { return functionTree_; }
   QPushButton* BrowseButton() const { return browseButton_; }
 
  signals:
@@ -55,7 +58,7 @@ class ResourceWindow : public QWidget {
   QWidget* scriptPage_ = nullptr;
   QWidget* functionPage_ = nullptr;
   QPushButton* aboutButton_ = nullptr;
-  QListWidget* tutorialList_ = nullptr;
+  tavrel::TutorialList* tutorialList_ = nullptr;
   QPushButton* chooseDirectoryButton_ = nullptr;
   QPushButton* browseButton_ = nullptr;
   QPlainTextEdit* directoryBox_ = nullptr;
@@ -64,7 +67,7 @@ class ResourceWindow : public QWidget {
   QPushButton* deleteButton_ = nullptr;
   QPushButton* refreshButton_ = nullptr;
   QListWidget* scriptFileList_ = nullptr;
-  QTreeWidget* functionTree_ = nullptr;
+  tavrel::FunctionTree* functionTree_ = nullptr;
 };
 
 }  // namespace tavrel

@@ -6,11 +6,13 @@ if(NOT TAVREL_ENGINE_ONLY AND TARGET tavrel_workbench)
 
   add_executable(tavrel_workbench_tests ${workbench_test_sources})
   target_include_directories(tavrel_workbench_tests PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(tavrel_workbench_tests PRIVATE tavrel_workbench Qt6::Test)
+  # The function reference tests write small databases of their own.
+  target_link_libraries(tavrel_workbench_tests PRIVATE tavrel_workbench tavrel_mdb_writer Qt6::Test)
   target_compile_definitions(tavrel_workbench_tests PRIVATE TAVREL_PROGRAM="$<TARGET_FILE:tavrel>")
   add_dependencies(tavrel_workbench_tests tavrel)
   set_target_properties(tavrel_workbench_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  foreach(test_class CommandLineTest WindowsTest RunTest ConsoleTest EditorTest DialogsTest StopWindowTest)
+  foreach(test_class CommandLineTest WindowsTest RunTest ConsoleTest EditorTest DialogsTest StopWindowTest
+      FunctionReferenceTest CompletionTest TutorialListTest)
     add_test(NAME workbench/${test_class} COMMAND tavrel_workbench_tests ${test_class})
     set_tests_properties(workbench/${test_class} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
