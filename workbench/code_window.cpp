@@ -6,6 +6,7 @@
 
 #include "engine/context.h"
 #include "workbench/code_editor.h"
+#include "workbench/script_files.h"
 
 namespace tavrel {
 
@@ -97,12 +98,22 @@ void CodeWindow::ToggleMenuPanel() {
   if (menuPanel_->isVisible()) menuPanel_->raise();
 }
 
-// Saving, new scripts and compiling belong to the script files of the working directory;
-// until they are wired in, these buttons do nothing.
-void CodeWindow::SaveScript() {}
-void CodeWindow::SaveScriptAs() {}
-void CodeWindow::NewScriptInEditor() {}
-void CodeWindow::CompileScript() {}
+// Saving, new scripts and compiling belong to the script files of the working directory.
+void CodeWindow::SaveScript() {
+  if (scriptFiles_) scriptFiles_->SaveScript();
+}
+
+void CodeWindow::SaveScriptAs() {
+  if (scriptFiles_) scriptFiles_->SaveScriptAs();
+}
+
+void CodeWindow::NewScriptInEditor() {
+  if (scriptFiles_) scriptFiles_->NewScriptInEditor();
+}
+
+void CodeWindow::CompileScript() {
+  if (scriptFiles_) scriptFiles_->CompileScript();
+}
 
 void CodeWindow::TidyCode() {
   const long line = editor_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,

@@ -12,6 +12,7 @@ class QPushButton;
 namespace tavrel {
 
 class CodeEditor;
+class ScriptFiles;
 
 // The run button's text colours (0x00BBGGRR): red while a run is in progress, dark green
 // otherwise.
@@ -33,6 +34,10 @@ class CodeWindow : public QWidget {
   // directory), "" when none.
   const std::string& CurrentScriptFile() const { return currentScriptFile_; }
   void SetCurrentScriptFile(std::string name) { currentScriptFile_ = std::move(name); }
+
+  // What saves, empties and compiles the editor's script; not owned. Without it the
+  // buttons for those do nothing.
+  void SetScriptFiles(ScriptFiles* files) { scriptFiles_ = files; }
 
   // The actions of the buttons.
   void ToggleMenuPanel();
@@ -68,6 +73,7 @@ class CodeWindow : public QWidget {
   QPushButton* compileButton_ = nullptr;
   int32_t runButtonColor_ = kRunIdleColor;
   std::string currentScriptFile_;
+  ScriptFiles* scriptFiles_ = nullptr;
 };
 
 }  // namespace tavrel

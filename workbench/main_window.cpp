@@ -27,6 +27,7 @@
 #include "workbench/function_tree.h"
 #include "workbench/introduction_window.h"
 #include "workbench/resource_window.h"
+#include "workbench/script_files.h"
 #include "workbench/stop_window.h"
 #include "workbench/tool_window.h"
 #include "workbench/tutorial_list.h"
@@ -177,6 +178,8 @@ void MainWindow::OpenToolWindows() {
   canvas_->addSubWindow(codeFrame_);
   connect(code_, &CodeWindow::runRequested, this, &MainWindow::RunAction);
   connect(code_->Editor(), &CodeEditor::wordDoubleClicked, this, &MainWindow::LookUpSelection);
+  // Saving, opening and the buttons of the "脚本" tab join the two windows.
+  new ScriptFiles(*code_, *resources_, this);
   // The completion state belongs to the code window; the list was filled with the tree.
   code_->Editor()->SetCompletionHandler(new WordCompletion(resources_->FunctionTree()->Completions(), code_));
   codeFrame_->show();

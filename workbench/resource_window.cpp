@@ -112,20 +112,40 @@ void ResourceWindow::EnterScriptsFolder() {
   const QString folder = run.filePath(QString::fromUtf8(kScriptsFolder));
   SetWorkingDirectory(ScriptPathText(folder.toStdString()));
   SetWorkingDirectoryText(folder);
-  RefreshScriptList();
+  SetScriptListDirectory(WorkingDirectoryText());
 }
 
 QString ResourceWindow::WorkingDirectoryText() const { return directoryBox_->toPlainText(); }
 
 void ResourceWindow::SetWorkingDirectoryText(const QString& path) { directoryBox_->setPlainText(path); }
 
+void ResourceWindow::SetScriptListDirectory(const QString& path) {
+  scriptListDirectory_ = path;
+  RefreshScriptList();
+}
+
 void ResourceWindow::RefreshScriptList() {
+  QStringList names;
+  // An empty path would mean the current directory to QDir; the list of no folder is empty.
+  if (!scriptListDirectory_.isEmpty()) {
+    QDir folder(scriptListDirectory_);
+    folder.setNameFilters({QStringLiteral("*.txt")});
+    folder.setFilter(QDir::Files | QDir::Hidden);
+    folder.setSorting(QDir::Name | QDir::IgnoreCase);
+    names = folder.entryList();
+  }
+  // The list is read again when its window is activated, which a click on a row does;
+  // rows that stay as they were keep the click and the double click that follows.
+  QStringList shown;
+  for (int i = 0; i < scriptFileList_->count(); ++i) shown << scriptFileList_->item(i)->text();
+  if (shown == names) return;
+  const QList<QListWidgetItem*> selected = scriptFileList_->selectedItems();
+  const QString selectedName = selected.isEmpty() ? QString() : selected.front()->text();
   scriptFileList_->clear();
-  QDir folder(WorkingDirectoryText());
-  folder.setNameFilters({QStringLiteral("*.txt")});
-  folder.setFilter(QDir::Files | QDir::Hidden);
-  folder.setSorting(QDir::Name | QDir::IgnoreCase);
-  scriptFileList_->addItems(folder.entryList());
+  scriptFileList_->addItems(names);
+  if (selectedName.isEmpty()) return;
+  const QList<QListWidgetItem*> same = scriptFileList_->findItems(selectedName, Qt::MatchExactly);
+  if (!same.isEmpty()) scriptFileList_->setCurrentItem(same.front());
 }
 
 }  // namespace tavrel

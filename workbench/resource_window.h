@@ -27,8 +27,13 @@ class ResourceWindow : public QWidget {
   // when missing and becomes the working directory, shown in the directory box, and the
   // script list shows its scripts.
   void EnterScriptsFolder();
-  // Re-reads the script list from the directory in the directory box.
+  // Re-reads the script list from its directory; the selected name stays selected while
+  // the file is there.
   void RefreshScriptList();
+  // The folder that the script list shows (a file-system path). It follows the directory
+  // box only at start-up and through "置工作目录"; typing into the box does not move it.
+  QString ScriptListDirectory() const { return scriptListDirectory_; }
+  void SetScriptListDirectory(const QString& path);
 
   // The directory box's text.
   QString WorkingDirectoryText() const;
@@ -53,6 +58,7 @@ class ResourceWindow : public QWidget {
   void ApplyResizeRule();
 
   QString runDirectory_;
+  QString scriptListDirectory_;
   QTabWidget* tabs_ = nullptr;
   QWidget* tutorialPage_ = nullptr;
   QWidget* scriptPage_ = nullptr;

@@ -1,0 +1,110 @@
+#include "workbench/directory_chooser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace tavrel {
+
+namespace {
+
+// Design places: the tree takes the room of the drive box (3,4) and of the directory box
+// below it (down to 260); the buttons stand 267 from the top, 28 above the bottom edge.
+constexpr int kTreeLeft = 3;
+constexpr int kTreeTop = 4;
+constexpr int kButtonsFromBottom = 28;
+constexpr int kTreeToButtons = 7;
+constexpr QSize kButtonSize{50, 26};
+constexpr int kOkLeft = 26;
+constexpr int kCancelLeft = 96;
+
+}  // namespace
+
+DirectoryChooser::DirectoryChooser(const QString& path, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("DirectoryChooser"));
+  setWindowTitle(QStringLiteral("目录选择"));
+  setModal(true);
+
+  model_ = new QFileSystemModel(this);
+  // Folders only; hidden folders would crowd a beginner's home folder.
+  model_->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+  model_->setReadOnly(true);
+  model_->setRootPath(QStringLiteral("/"));
+
+  tree_ = new QTreeView(this);
+  tree_->setObjectName(QStringLiteral("目录框1"));
+  tree_->setModel(model_);
+  tree_->setHeaderHidden(true);
+  for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
+  tree_->setAnimated(false);
+  tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree_->setSortingEnabled(true);
+  tree_->sortByColumn(0, Qt::AscendingOrder);
+  tree_->header()->setStretchLastSection(false);
+  tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+
+  ok_ = new QPushButton(QStringLiteral("确定"), this);
+  ok_->setObjectName(QStringLiteral("按钮确定"));
+  ok_->setDefault(true);
+  cancel_ = new QPushButton(QStringLiteral("取消"), this);
+  cancel_->setObjectName(QStringLiteral("按钮取消"));
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  // A double click opens or closes a folder, as in a directory box; only "确定" chooses.
+
+  resize(kDesignClientSize);
+
+  const QFileInfo given(path);
+  initialDirectory_ = !path.isEmpty() && given.isDir() ? given.absoluteFilePath() : QDir::currentPath();
+  initialDirectory_ = QDir::cleanPath(initialDirectory_);
+  // A folder that the tree does not show (a hidden one) stays the answer until another
+  // folder is selected.
+  SelectDirectory(initialDirectory_);
+  // The model reads the folders in the background, so the rows above the starting folder
+  // arrive after it was selected; it is brought into view again as they come, until the
+  // user selects another folder.
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    if (Directory() != initialDirectory_) return;
+    if (initialDirectory_ == loaded || initialDirectory_.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/'))) {
+      tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+    }
+  });
+  tree_->setFocus();
+}
+
+bool DirectoryChooser::SelectDirectory(const QString& path) {
+  const QModelIndex index = model_->index(QDir::cleanPath(path));
+  if (!index.isValid()) return false;
+  // The folder opens too, showing the folders inside it as a directory box does.
+  for (QModelIndex above = index; above.isValid(); above = above.parent()) tree_->expand(above);
+  tree_->setCurrentIndex(index);
+  tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  return true;
+}
+
+QString DirectoryChooser::Directory() const {
+  const QModelIndex current = tree_->currentIndex();
+  if (!current.isValid()) return initialDirectory_;
+  return model_->filePath(current);
+}
+
+bool DirectoryChooser::Choose(QWidget* parent, QString& path) {
+  DirectoryChooser chooser(path, parent);
+  if (chooser.exec() != QDialog::Accepted) return false;
+  path = chooser.Directory();
+  return true;
+}
+
+void DirectoryChooser::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  const int buttonsTop = height() - kButtonsFromBottom;
+  tree_->setGeometry(kTreeLeft, kTreeTop, std::max(0, width() - kTreeLeft - 1),
+                     std::max(0, buttonsTop - kTreeToButtons - kTreeTop));
+  ok_->setGeometry(QRect(QPoint(kOkLeft, buttonsTop), kButtonSize));
+  cancel_->setGeometry(QRect(QPoint(kCancelLeft, buttonsTop), kButtonSize));
+}
+
+}  // namespace tavrel
