@@ -137,26 +137,26 @@ void WriteText(ExecutorIndex e) {
 }
 
 void SetFont(ExecutorIndex e) {
-  FontSpec spec;
-  spec.name = ArgumentValue(e, 1);
-  spec.size = WholeArgument(e, 2);
-  spec.underline = FlagArgumentAt(e, 3);
-  spec.strikeout = FlagArgumentAt(e, 4);
-  spec.italic = FlagArgumentAt(e, 5);
-  spec.bold = FlagArgumentAt(e, 6);
-  WithPanel([&](TurtlePanel& p) { p.SetFont(spec); });
+  FontSpec requested;
+  requested.name = ArgumentValue(e, 1);
+  requested.size = WholeArgument(e, 2);
+  requested.underline = FlagArgumentAt(e, 3);
+  requested.strikeout = FlagArgumentAt(e, 4);
+  requested.italic = FlagArgumentAt(e, 5);
+  requested.bold = FlagArgumentAt(e, 6);
+  WithPanel([&](TurtlePanel& p) { p.SetFont(requested); });
 }
 
 void GetFont(ExecutorIndex e) {
   WithPanel([&](TurtlePanel& p) {
-    const FontSpec spec = p.GetFont();
+    const FontSpec font = p.GetFont();
     const int32_t which = WholeArgument(e, 1);
-    if (which <= 1) SetResultValue(e, spec.name);
-    else if (which == 2) SetResultValue(e, WholeToText(spec.size));
-    else if (which == 3) SetResultValue(e, TruthText(spec.underline));
-    else if (which == 4) SetResultValue(e, TruthText(spec.strikeout));
-    else if (which == 5) SetResultValue(e, TruthText(spec.italic));
-    else if (which == 6) SetResultValue(e, TruthText(spec.bold));
+    if (which <= 1) SetResultValue(e, font.name);
+    else if (which == 2) SetResultValue(e, WholeToText(font.size));
+    else if (which == 3) SetResultValue(e, TruthText(font.underline));
+    else if (which == 4) SetResultValue(e, TruthText(font.strikeout));
+    else if (which == 5) SetResultValue(e, TruthText(font.italic));
+    else if (which == 6) SetResultValue(e, TruthText(font.bold));
   });
 }
 

@@ -152,7 +152,7 @@ class TurtlePanel {
   void FloodFill();
   // Code page 936 text, written from the turtle along its heading.
   void WriteText(std::string_view text);
-  void SetFont(const FontSpec& spec);
+  void SetFont(const FontSpec& requested);
   FontSpec GetFont() const;
   // Draws a picture file (a code page 936 path text) or picture bytes with its top-left
   // corner at turtle point (x, y). A missing width or height is the picture's own. False

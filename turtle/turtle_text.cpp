@@ -97,32 +97,32 @@ void TurtlePanel::WriteText(std::string_view text) {
   ShowChanges(s);
 }
 
-void TurtlePanel::SetFont(const FontSpec& spec) {
+void TurtlePanel::SetFont(const FontSpec& requested) {
   PanelState& s = *state_;
-  if (spec.name.size() >= 64) return;
-  s.font.face = spec.name;
-  const QString family = InstalledFamily(QString::fromStdString(GbkToUtf8(spec.name)));
+  if (requested.name.size() >= 64) return;
+  s.font.face = requested.name;
+  const QString family = InstalledFamily(QString::fromStdString(GbkToUtf8(requested.name)));
   if (!family.isEmpty()) s.font.face = Utf8ToGbk(family.toStdString());
-  s.font.height = spec.size;
-  s.font.width = spec.size;
-  s.font.orientation = spec.angle;
-  s.font.weight = spec.bold ? 700 : 400;
-  s.font.italic = spec.italic;
-  s.font.underline = spec.underline;
-  s.font.strikeout = spec.strikeout;
+  s.font.height = requested.size;
+  s.font.width = requested.size;
+  s.font.orientation = requested.angle;
+  s.font.weight = requested.bold ? 700 : 400;
+  s.font.italic = requested.italic;
+  s.font.underline = requested.underline;
+  s.font.strikeout = requested.strikeout;
 }
 
 FontSpec TurtlePanel::GetFont() const {
   const TextFont& f = state_->font;
-  FontSpec spec;
-  spec.angle = f.orientation;
-  spec.bold = f.weight == 700;
-  spec.italic = f.italic;
-  spec.strikeout = f.strikeout;
-  spec.underline = f.underline;
-  spec.size = f.width;
-  spec.name = f.face;
-  return spec;
+  FontSpec font;
+  font.angle = f.orientation;
+  font.bold = f.weight == 700;
+  font.italic = f.italic;
+  font.strikeout = f.strikeout;
+  font.underline = f.underline;
+  font.size = f.width;
+  font.name = f.face;
+  return font;
 }
 
 }  // namespace tavrel
