@@ -52,16 +52,6 @@ class DateTimeBuiltinsTest : public ::testing::Test {
   FakeClock clock_;
 };
 
-struct ExpressionCase {
-  const char* name;
-  const char* expression;
-  const char* expected;
-};
-
-void ExpectAll(std::initializer_list<ExpressionCase> cases) {
-  for (const auto& c : cases) EXPECT_EQ(Evaluate(c.expression), c.expected) << c.name << ": " << c.expression;
-}
-
 TEST_F(DateTimeBuiltinsTest, RegistersTheGroupInOrder) {
   const char* names[] = {"增减时间",   "取时间间隔", "取某月天数", "取时间", "指定时间",
                          "取现行时间", "置现行时间", "取启动时间", "延迟"};
@@ -150,7 +140,7 @@ TEST(DateArithmeticTest, BringsSecondsIntoTheRange) {
 }
 
 TEST_F(DateTimeBuiltinsTest, MovesDatesAcrossMonthEndsAndLeapYears) {
-  ExpectAll({
+  ExpectEvaluations({
       {"month into a leap February", "增减时间(\"2024年1月31日\",3,1)", "2024年2月29日"},
       {"month into a common February", "增减时间(\"2023-01-31\",3,1)", "2023年2月28日"},
       {"year from a leap day", "增减时间(\"2024-02-29\",1,1)", "2025年2月28日"},
@@ -181,7 +171,7 @@ TEST_F(DateTimeBuiltinsTest, MovesDatesAcrossMonthEndsAndLeapYears) {
 }
 
 TEST_F(DateTimeBuiltinsTest, MeasuresIntervals) {
-  ExpectAll({
+  ExpectEvaluations({
       {"days over a leap February", "取时间间隔(\"2024-3-1\",\"2024-2-1\",5)", "29"},
       {"months ignore days", "取时间间隔(\"2024-3-1\",\"2024-2-1\",3)", "1"},
       {"hours", "取时间间隔(\"2024-1-1 12:00\",\"2024-1-1\",6)", "12"},
@@ -207,7 +197,7 @@ TEST_F(DateTimeBuiltinsTest, MeasuresIntervals) {
 // Earlier than the second date, the half second that absorbs rounding must go toward the
 // earlier side too: a whole day back is -86400 seconds, not -86399.
 TEST_F(DateTimeBuiltinsTest, RoundsNegativeIntervalsAwayFromZero) {
-  ExpectAll({
+  ExpectEvaluations({
       {"seconds", "取时间间隔(\"2024-1-1\",\"2024-1-2\",8)", "-86400"},
       {"minutes", "取时间间隔(\"2024-1-1\",\"2024-1-2\",7)", "-1440"},
       {"hours", "取时间间隔(\"2024-1-1\",\"2024-1-2\",6)", "-24"},
@@ -218,7 +208,7 @@ TEST_F(DateTimeBuiltinsTest, RoundsNegativeIntervalsAwayFromZero) {
 }
 
 TEST_F(DateTimeBuiltinsTest, CountsWeekBoundaries) {
-  ExpectAll({
+  ExpectEvaluations({
       {"Monday after Saturday", "取时间间隔(\"2024-1-15\",\"2024-1-13\",4)", "1"},
       {"Saturday before Monday", "取时间间隔(\"2024-1-13\",\"2024-1-15\",4)", "-1"},
       {"Saturday after Sunday", "取时间间隔(\"2024-1-13\",\"2024-1-7\",4)", "0"},
@@ -228,7 +218,7 @@ TEST_F(DateTimeBuiltinsTest, CountsWeekBoundaries) {
 }
 
 TEST_F(DateTimeBuiltinsTest, KnowsMonthLengths) {
-  ExpectAll({
+  ExpectEvaluations({
       {"century", "取某月天数(1900,2)", "28"},
       {"400 years", "取某月天数(2000,2)", "29"},
       {"leap", "取某月天数(2024,2)", "29"},
@@ -241,7 +231,7 @@ TEST_F(DateTimeBuiltinsTest, KnowsMonthLengths) {
 }
 
 TEST_F(DateTimeBuiltinsTest, TakesParts) {
-  ExpectAll({
+  ExpectEvaluations({
       {"weekday of a Monday", "取时间(\"2024-01-15\",9)", "2"},
       {"day of the year", "取时间(\"2024-01-15\",10)", "15"},
       {"week of the year", "取时间(\"2024-01-15\",4)", "3"},
@@ -264,7 +254,7 @@ TEST_F(DateTimeBuiltinsTest, TakesParts) {
 }
 
 TEST_F(DateTimeBuiltinsTest, BuildsDatesFromClampedFields) {
-  ExpectAll({
+  ExpectEvaluations({
       {"day past the month", "指定时间(2024,2,30)", "2024年2月29日"},
       {"hour", "指定时间(2024,1,1,8)", "2024年1月1日8时"},
       {"seconds", "指定时间(2024,1,1,8,0,5)", "2024年1月1日8时0分5秒"},

@@ -26,12 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ExpressionCase {
-  const char* name;
-  const char* expression;
-  const char* expected;
-};
-
 // Puts the folder's path in place of every "@" of an expression.
 std::string WithFolder(std::string expression, const std::string& folder) {
   for (size_t at; (at = expression.find('@')) != std::string::npos;) expression.replace(at, 1, folder);

@@ -13,16 +13,6 @@ class NumberTextBuiltinsTest : public ::testing::Test {
   void SetUp() override { PrepareEngine(); }
 };
 
-struct ExpressionCase {
-  const char* name;
-  const char* expression;
-  const char* expected;
-};
-
-void ExpectAll(std::initializer_list<ExpressionCase> cases) {
-  for (const auto& c : cases) EXPECT_EQ(Evaluate(c.expression), c.expected) << c.name << ": " << c.expression;
-}
-
 TEST_F(NumberTextBuiltinsTest, RegistersTheGroupInOrder) {
   const char* names[] = {"数值到大写", "数值到金额", "数值到格式文本", "进制转换", "到字节"};
   const auto& entries = RegistryEntries();
@@ -33,7 +23,7 @@ TEST_F(NumberTextBuiltinsTest, RegistersTheGroupInOrder) {
 }
 
 TEST_F(NumberTextBuiltinsTest, WritesChineseNumerals) {
-  ExpectAll({
+  ExpectEvaluations({
       {"zero", "数值到大写(0)", "零"},
       {"negative zero", "数值到大写(-0)", "零"},
       {"capital by default", "数值到大写(12)", "壹拾贰"},
@@ -60,7 +50,7 @@ TEST_F(NumberTextBuiltinsTest, WritesChineseNumerals) {
 }
 
 TEST_F(NumberTextBuiltinsTest, WritesMoneyAmounts) {
-  ExpectAll({
+  ExpectEvaluations({
       {"yuan jiao fen", "数值到金额(12.34)", "壹拾贰元叁角肆分"},
       {"jiao only", "数值到金额(0.5)", "伍角整"},
       {"fen only", "数值到金额(0.07)", "柒分"},
@@ -81,7 +71,7 @@ TEST_F(NumberTextBuiltinsTest, WritesMoneyAmounts) {
 }
 
 TEST_F(NumberTextBuiltinsTest, FormatsDecimalText) {
-  ExpectAll({
+  ExpectEvaluations({
       {"grouped with places", "数值到格式文本(1234567.891,2,1)", "1,234,567.89"},
       {"padded places", "数值到格式文本(5,2)", "5.00"},
       {"padded fraction", "数值到格式文本(2.5,3)", "2.500"},
@@ -101,7 +91,7 @@ TEST_F(NumberTextBuiltinsTest, FormatsDecimalText) {
 }
 
 TEST_F(NumberTextBuiltinsTest, ConvertsBases) {
-  ExpectAll({
+  ExpectEvaluations({
       {"hex to decimal", "进制转换(\"FF\",16,10)", "255"},
       {"decimal to hex", "进制转换(255,10,16)", "FF"},
       {"base 36", "进制转换(\"z\",36,10)", "35"},
@@ -121,7 +111,7 @@ TEST_F(NumberTextBuiltinsTest, ConvertsBases) {
 }
 
 TEST_F(NumberTextBuiltinsTest, WritesBytes) {
-  ExpectAll({
+  ExpectEvaluations({
       {"minus one", "到字节(-1)", "255"},
       {"wraps", "到字节(300)", "44"},
       {"plain", "到字节(214)", "214"},

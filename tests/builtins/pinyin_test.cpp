@@ -15,16 +15,6 @@ class PinyinTest : public ::testing::Test {
   void SetUp() override { PrepareEngine(); }
 };
 
-struct ExpressionCase {
-  const char* name;
-  const char* expression;
-  const char* expected;
-};
-
-void ExpectAll(std::initializer_list<ExpressionCase> cases) {
-  for (const auto& c : cases) EXPECT_EQ(Evaluate(c.expression), c.expected) << c.name << ": " << GbkToUtf8(c.expression);
-}
-
 TEST(PinyinTable, CoversEveryGb2312Hanzi) {
   int hanzi = 0;
   int withoutReading = 0;
@@ -66,7 +56,7 @@ TEST(PinyinTable, CapitalInitials) {
 }
 
 TEST_F(PinyinTest, ReadingsOfTheFirstCharacter) {
-  ExpectAll({
+  ExpectEvaluations({
       {"one reading", "取发音数目(\"中国\")", "1"},
       {"two readings", "取发音数目(\"行\")", "2"},
       {"three readings", "取发音数目(\"参\")", "3"},
@@ -94,7 +84,7 @@ TEST_F(PinyinTest, ReadingsOfTheFirstCharacter) {
 }
 
 TEST_F(PinyinTest, SoundComparison) {
-  ExpectAll({
+  ExpectEvaluations({
       {"tones ignored", "发音比较(\"是\",\"市\")", "1"},
       {"letters compare exactly", "发音比较(\"zhi\",\"zi\")", "0"},
       {"case counts", "发音比较(\"A\",\"a\")", "0"},
@@ -123,7 +113,7 @@ TEST_F(PinyinTest, SoundComparison) {
 }
 
 TEST_F(PinyinTest, TypedCodes) {
-  ExpectAll({
+  ExpectEvaluations({
       {"full syllables", "输入字比较(\"zhongguo\",\"中国\")", "1"},
       {"abbreviations", "输入字比较(\"zg\",\"中国\")", "1"},
       {"two-letter initial abbreviated", "输入字比较(\"zhg\",\"中国\")", "1"},

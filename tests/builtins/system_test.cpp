@@ -14,16 +14,6 @@
 namespace tavrel::testing {
 namespace {
 
-struct ExpressionCase {
-  const char* name;
-  std::string expression;
-  std::string expected;
-};
-
-void ExpectAll(std::initializer_list<ExpressionCase> cases) {
-  for (const auto& c : cases) EXPECT_EQ(Evaluate(c.expression), c.expected) << c.name << ": " << c.expression;
-}
-
 // Records what the input box was asked, and answers from the queue as CapturingHost does.
 class InputRecordingHost : public CapturingHost {
  public:
@@ -58,7 +48,7 @@ TEST_F(SystemBuiltinsTest, RegistersTheGroupInOrderAfterComparisonAndLogic) {
 TEST_F(SystemBuiltinsTest, MessageBoxAnswersWithTheDefaultButtonOfTheStyle) {
   // The runner's and the tests' hosts press the default button; the style's other parts
   // (icon 16 to 64, system-modal 4096) do not change which button that is.
-  ExpectAll({
+  ExpectEvaluations({
       {"OK", "信息框(\"t\",0,\"c\")", "0"},
       {"no style", "信息框(\"t\")", "0"},
       {"OK and Cancel", "信息框(\"t\",1,\"c\")", "0"},
@@ -114,7 +104,7 @@ TEST_F(SystemBuiltinsTest, InputBoxAssignsTheEnteredTextOrNothing) {
 }
 
 TEST_F(SystemBuiltinsTest, ChoosesTheAlternativeAtTheSelectorPlusTwo) {
-  ExpectAll({
+  ExpectEvaluations({
       {"first", "选择(0,\"a\",\"b\")", "a"},
       {"second", "选择(1,\"a\",\"b\")", "b"},
       {"beyond the arguments", "选择(5,\"a\",\"b\")", ""},
@@ -129,7 +119,7 @@ TEST_F(SystemBuiltinsTest, ChoosesTheAlternativeAtTheSelectorPlusTwo) {
 }
 
 TEST_F(SystemBuiltinsTest, ComposesColourValuesFromTheLowBytes) {
-  ExpectAll({
+  ExpectEvaluations({
       {"red", "取颜色值(255,0,0)", "255"},
       {"green", "取颜色值(0,255,0)", "65280"},
       {"blue", "取颜色值(0,0,255)", "16711680"},

@@ -13,16 +13,6 @@ class TextBuiltinsTest : public ::testing::Test {
   void SetUp() override { PrepareEngine(); }
 };
 
-struct ExpressionCase {
-  const char* name;
-  const char* expression;
-  std::string expected;
-};
-
-void ExpectAll(std::initializer_list<ExpressionCase> cases) {
-  for (const auto& c : cases) EXPECT_EQ(Evaluate(c.expression), c.expected) << c.name << ": " << c.expression;
-}
-
 TEST_F(TextBuiltinsTest, RegistersTheGroupInOrderAfterTheVariableBuiltins) {
   const char* names[] = {"相连",     "字符",     "取文本长度", "取文本左边", "取文本右边", "取文本中间",
                          "取代码",   "寻找文本", "倒找文本",   "到大写",     "到小写",     "到全角",
@@ -38,7 +28,7 @@ TEST_F(TextBuiltinsTest, RegistersTheGroupInOrderAfterTheVariableBuiltins) {
 }
 
 TEST_F(TextBuiltinsTest, JoinsAndBuildsTexts) {
-  ExpectAll({
+  ExpectEvaluations({
       {"dollar operator", "\"ab\"$\"中\"$1", "ab中1"},
       {"by name", "相连(\"x\",)", "x"},
       {"codes", "字符(72,105)", "Hi"},
@@ -50,7 +40,7 @@ TEST_F(TextBuiltinsTest, JoinsAndBuildsTexts) {
 }
 
 TEST_F(TextBuiltinsTest, CutsByBytes) {
-  ExpectAll({
+  ExpectEvaluations({
       {"length of Chinese", "取文本长度(\"中文\")", "4"},
       {"length of nothing", "取文本长度()", "0"},
       {"left cuts a character", "取文本左边(\"中文\",1)", "\xD6"},
@@ -69,7 +59,7 @@ TEST_F(TextBuiltinsTest, CutsByBytes) {
 }
 
 TEST_F(TextBuiltinsTest, ReadsSignedByteCodes) {
-  ExpectAll({
+  ExpectEvaluations({
       {"lead byte of zhong", "取代码(\"中\")", "-42"},
       {"trail byte", "取代码(\"中\",2)", "-48"},
       {"ascii", "取代码(\"aA\",2)", "65"},
@@ -81,7 +71,7 @@ TEST_F(TextBuiltinsTest, ReadsSignedByteCodes) {
 }
 
 TEST_F(TextBuiltinsTest, FindsForwardAtCharacterBoundaries) {
-  ExpectAll({
+  ExpectEvaluations({
       {"first", "寻找文本(\"abcabc\",\"c\")", "3"},
       {"from start", "寻找文本(\"abcabc\",\"c\",4)", "6"},
       {"start on the match", "寻找文本(\"abcabc\",\"c\",6)", "6"},
@@ -103,7 +93,7 @@ TEST_F(TextBuiltinsTest, FindsForwardAtCharacterBoundaries) {
 }
 
 TEST_F(TextBuiltinsTest, FindsBackwardInsideTheRegion) {
-  ExpectAll({
+  ExpectEvaluations({
       {"last", "倒找文本(\"abcabc\",\"abc\")", "4"},
       {"region before start", "倒找文本(\"abcabc\",\"abc\",6)", "1"},
       {"match must fit the region", "倒找文本(\"abcabc\",\"abc\",7)", "4"},
@@ -120,7 +110,7 @@ TEST_F(TextBuiltinsTest, FindsBackwardInsideTheRegion) {
 }
 
 TEST_F(TextBuiltinsTest, ChangesOnlyAsciiLettersAndWidths) {
-  ExpectAll({
+  ExpectEvaluations({
       {"upper", "到大写(\"abC中z\")", "ABC中Z"},
       {"lower", "到小写(\"ABc中Z\")", "abc中z"},
       // "癮" is B0 61: its trail byte is the letter "a", which must stay.
@@ -136,7 +126,7 @@ TEST_F(TextBuiltinsTest, ChangesOnlyAsciiLettersAndWidths) {
 }
 
 TEST_F(TextBuiltinsTest, TrimsSpacesAndIdeographicSpaces) {
-  ExpectAll({
+  ExpectEvaluations({
       {"leading", "删首空(\" 　a b \")", "a b "},
       {"trailing", "删尾空(\" a b　 \")", " a b"},
       {"both", "删首尾空(\"　 a b 　\")", "a b"},
@@ -151,7 +141,7 @@ TEST_F(TextBuiltinsTest, TrimsSpacesAndIdeographicSpaces) {
 }
 
 TEST_F(TextBuiltinsTest, ReplacesRanges) {
-  ExpectAll({
+  ExpectEvaluations({
       {"middle", "文本替换(\"abcdef\",2,3,\"X\")", "aXef"},
       {"start beyond the end appends", "文本替换(\"abcdef\",10,3,\"X\")", "abcdefX"},
       {"negative count removes nothing", "文本替换(\"abcdef\",2,-1,\"X\")", "aXbcdef"},
@@ -162,7 +152,7 @@ TEST_F(TextBuiltinsTest, ReplacesRanges) {
 }
 
 TEST_F(TextBuiltinsTest, ReplacesOccurrences) {
-  ExpectAll({
+  ExpectEvaluations({
       {"case-blind by default", "子文本替换(\"aAa\",\"a\",\"b\")", "bbb"},
       {"case-sensitive flag", "子文本替换(\"aAa\",\"a\",\"b\",,,1)", "bAb"},
       {"count", "子文本替换(\"aAa\",\"a\",\"b\",1,1)", "bAa"},
@@ -178,7 +168,7 @@ TEST_F(TextBuiltinsTest, ReplacesOccurrences) {
 }
 
 TEST_F(TextBuiltinsTest, RepeatsWithinTheBound) {
-  ExpectAll({
+  ExpectEvaluations({
       {"three times", "取重复文本(3,\"ab\")", "ababab"},
       {"zero", "取重复文本(0,\"ab\")", ""},
       {"negative", "取重复文本(-2,\"ab\")", ""},
@@ -190,7 +180,7 @@ TEST_F(TextBuiltinsTest, RepeatsWithinTheBound) {
 }
 
 TEST_F(TextBuiltinsTest, ComparesCharacterByCharacter) {
-  ExpectAll({
+  ExpectEvaluations({
       {"case-blind by default", "文本比较(\"a\",\"B\")", "-1"},
       {"case-sensitive", "文本比较(\"a\",\"B\",1)", "1"},
       {"equal ignoring case", "文本比较(\"abc\",\"ABC\")", "0"},
@@ -257,7 +247,7 @@ TEST_F(TextBuiltinsTest, JoinsArrayBytes) {
 }
 
 TEST_F(TextBuiltinsTest, NeverReadsMemoryAtAnAddress) {
-  ExpectAll({
+  ExpectEvaluations({
       {"zero", "指针到文本(0)", ""},
       {"an address", "指针到文本(4198400)", ""},
       {"negative", "指针到文本(-1)", ""},

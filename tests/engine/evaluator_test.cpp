@@ -10,12 +10,6 @@ class EvaluatorTest : public ::testing::Test {
   void SetUp() override { PrepareEngine(); }
 };
 
-struct ExpressionCase {
-  const char* name;
-  const char* expression;
-  const char* expected;
-};
-
 TEST_F(EvaluatorTest, ReducesOperatorsByPrecedence) {
   const ExpressionCase cases[] = {
       {"multiplication before addition", "1+2*3", "7"},

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "builtins/groups.h"
+#include "engine/encoding.h"
 #include "engine/context.h"
 #include "engine/registry.h"
 #include "engine/run.h"
@@ -56,6 +59,11 @@ std::string Evaluate(std::string_view expression) {
   RunOutcome outcome = RunScript("#r=" + std::string(expression));
   if (!outcome.lastError.empty()) return "ERROR:" + outcome.lastError;
   return GlobalTable().GetValue("#r");
+}
+
+void ExpectEvaluations(std::initializer_list<ExpressionCase> cases) {
+  for (const auto& c : cases)
+    EXPECT_EQ(Evaluate(c.expression), c.expected) << c.name << ": " << GbkToUtf8(c.expression);
 }
 
 std::string Lines(std::initializer_list<std::string_view> lines) {

@@ -48,6 +48,16 @@ RunOutcome RunScript(std::string_view text);
 // error message prefixed with "ERROR:".
 std::string Evaluate(std::string_view expression);
 
+// A named expression and the text it must evaluate to.
+struct ExpressionCase {
+  const char* name;
+  std::string expression;
+  std::string expected;
+};
+
+// Evaluates every expression; a failure names the case and shows the expression as UTF-8.
+void ExpectEvaluations(std::initializer_list<ExpressionCase> cases);
+
 // Lines joined with CR LF.
 std::string Lines(std::initializer_list<std::string_view> lines);
 
