@@ -12,6 +12,7 @@
 #              wrote; the work folder is ${WORK_DIR}, and the script may fail with
 #              message(FATAL_ERROR ...)
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/code_page.cmake)
 get_filename_component(folder ${EXPECTED} DIRECTORY)
 get_filename_component(name ${EXPECTED} NAME_WE)
 string(REGEX REPLACE "\\.out$" "" base ${EXPECTED})
@@ -21,11 +22,7 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 file(GLOB sources ${folder}/*.txt)
 foreach(source ${sources})
   get_filename_component(source_name ${source} NAME)
-  execute_process(COMMAND iconv -f UTF-8 -t CP936 ${source}
-    OUTPUT_FILE ${WORK_DIR}/${source_name} RESULT_VARIABLE converted)
-  if(NOT converted EQUAL 0)
-    message(FATAL_ERROR "cannot convert ${source} to code page 936")
-  endif()
+  tavrel_convert_to_code_page(${source} ${WORK_DIR}/${source_name})
 endforeach()
 
 file(GLOB compiled_scripts ${folder}/*.ejb)

@@ -11,13 +11,7 @@
 # A script that fails, or reports an error in its console output, fails the build.
 cmake_minimum_required(VERSION 3.25)
 
-function(convert source target)
-  execute_process(COMMAND iconv -f UTF-8 -t CP936 ${source} OUTPUT_FILE ${target}
-    RESULT_VARIABLE converted)
-  if(NOT converted EQUAL 0)
-    message(FATAL_ERROR "cannot convert ${source} to code page 936")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/code_page.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -25,13 +19,13 @@ get_filename_component(script_name ${SCRIPT} NAME)
 string(REPLACE "|" ";" called "${CALLED}")
 foreach(source ${called})
   get_filename_component(called_name ${source} NAME)
-  convert(${source} ${WORK_DIR}/${called_name})
+  tavrel_convert_to_code_page(${source} ${WORK_DIR}/${called_name})
 endforeach()
 string(REPLACE "|" ";" extra "${EXTRA}")
 foreach(file ${extra})
   file(COPY ${file} DESTINATION ${WORK_DIR})
 endforeach()
-convert(${SCRIPT} ${WORK_DIR}/${script_name})
+tavrel_convert_to_code_page(${SCRIPT} ${WORK_DIR}/${script_name})
 
 string(REGEX REPLACE "\\.txt$" ".in" input ${SCRIPT})
 if(NOT EXISTS ${input})

@@ -9,20 +9,14 @@
 #   WORK_DIR       a folder of its own, emptied first
 cmake_minimum_required(VERSION 3.25)
 
-function(convert source target)
-  execute_process(COMMAND iconv -f UTF-8 -t CP936 ${source} OUTPUT_FILE ${target}
-    RESULT_VARIABLE converted)
-  if(NOT converted EQUAL 0)
-    message(FATAL_ERROR "cannot convert ${source} to code page 936")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/code_page.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(GLOB companions ${COMPANION_DIR}/*.txt)
 foreach(source ${companions} ${SCRIPT})
   get_filename_component(source_name ${source} NAME)
-  convert(${source} ${WORK_DIR}/${source_name})
+  tavrel_convert_to_code_page(${source} ${WORK_DIR}/${source_name})
 endforeach()
 file(GLOB pictures ${PICTURE_DIR}/*.bmp)
 foreach(picture ${pictures})
