@@ -1,10 +1,13 @@
 #include "workbench/dialogs.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -80,6 +83,14 @@ int ShowMessageBox(QWidget* parent, const QString& text, int style, const QStrin
       box.setEscapeButton(buttons[i]);
       escapeAnswer = rows[i].answer;
     }
+  }
+
+  // As wide as its caption needs, which the window frame would otherwise cut short (a box
+  // with a short text is narrower than "脚本错误信息：" and the frame's buttons).
+  const int captionWidth = QFontMetrics(box.font()).horizontalAdvance(caption) + 140;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   }
 
   box.exec();

@@ -22,7 +22,7 @@ StopWindow::StopWindow(QString signalFile, QWidget* parent) : QDialog(parent), s
   setObjectName(QStringLiteral("StopWindow"));
   // So small a window has no room for a caption; it stays above the workbench, whose
   // script may be drawing all over the screen, and does not take the keyboard away from it.
-  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(kWidth, kHeight);
 
