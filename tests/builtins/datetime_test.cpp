@@ -53,13 +53,8 @@ class DateTimeBuiltinsTest : public ::testing::Test {
 };
 
 TEST_F(DateTimeBuiltinsTest, RegistersTheGroupInOrder) {
-  const char* names[] = {"增减时间",   "取时间间隔", "取某月天数", "取时间", "指定时间",
-                         "取现行时间", "置现行时间", "取启动时间", "延迟"};
-  const auto& entries = RegistryEntries();
-  size_t first = 0;
-  while (first < entries.size() && entries[first].name != names[0]) ++first;
-  ASSERT_LE(first + std::size(names), entries.size());
-  for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(entries[first + i].name, names[i]) << i;
+  ExpectRegisteredInOrder({"增减时间",   "取时间间隔", "取某月天数", "取时间", "指定时间",
+                         "取现行时间", "置现行时间", "取启动时间", "延迟"});
 }
 
 TEST(DateTextReadTest, AcceptsTheWrittenFormAndLooserForms) {

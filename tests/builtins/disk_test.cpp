@@ -504,16 +504,11 @@ TEST_F(DiskTest, BinaryFiles) {
 }
 
 TEST_F(DiskTest, RegisteredInOrder) {
-  const char* expected[] = {"取磁盘总空间", "取磁盘剩余空间", "取磁盘卷标", "置磁盘卷标", "改变驱动器",
+  ExpectRegisteredInOrder({"取磁盘总空间", "取磁盘剩余空间", "取磁盘卷标", "置磁盘卷标", "改变驱动器",
                             "改变目录", "取当前目录", "创建目录", "删除目录", "复制文件",
                             "移动文件", "删除文件", "文件更名", "文件是否存在", "寻找文件",
                             "取文件时间", "取文件尺寸", "取文件属性", "置文件属性", "取临时文件名",
-                            "读文本文件", "写文本文件", "读二进制文件", "写二进制文件", "取工作目录"};
-  const auto& entries = RegistryEntries();
-  size_t start = 0;
-  while (start < entries.size() && entries[start].name != expected[0]) ++start;
-  ASSERT_LE(start + std::size(expected), entries.size());
-  for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(entries[start + i].name, expected[i]);
+                            "读文本文件", "写文本文件", "读二进制文件", "写二进制文件", "取工作目录"});
 }
 
 }  // namespace

@@ -14,12 +14,7 @@ class NumberTextBuiltinsTest : public ::testing::Test {
 };
 
 TEST_F(NumberTextBuiltinsTest, RegistersTheGroupInOrder) {
-  const char* names[] = {"数值到大写", "数值到金额", "数值到格式文本", "进制转换", "到字节"};
-  const auto& entries = RegistryEntries();
-  size_t first = 0;
-  while (first < entries.size() && entries[first].name != names[0]) ++first;
-  ASSERT_LE(first + std::size(names), entries.size());
-  for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(entries[first + i].name, names[i]) << i;
+  ExpectRegisteredInOrder({"数值到大写", "数值到金额", "数值到格式文本", "进制转换", "到字节"});
 }
 
 TEST_F(NumberTextBuiltinsTest, WritesChineseNumerals) {

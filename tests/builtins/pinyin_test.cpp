@@ -173,12 +173,7 @@ TEST(PinyinCode, LongCodesNeedNoDeepRecursion) {
 }
 
 TEST_F(PinyinTest, RegisteredInOrder) {
-  const char* expected[] = {"取发音数目", "取拼音", "取声母", "取韵母", "发音比较", "输入字比较"};
-  const auto& entries = RegistryEntries();
-  size_t start = 0;
-  while (start < entries.size() && entries[start].name != expected[0]) ++start;
-  ASSERT_LE(start + std::size(expected), entries.size());
-  for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(entries[start + i].name, expected[i]);
+  ExpectRegisteredInOrder({"取发音数目", "取拼音", "取声母", "取韵母", "发音比较", "输入字比较"});
 }
 
 }  // namespace

@@ -33,14 +33,9 @@ class SystemBuiltinsTest : public ::testing::Test {
 };
 
 TEST_F(SystemBuiltinsTest, RegistersTheGroupInOrderAfterComparisonAndLogic) {
-  const char* names[] = {"信息框",   "输入框",       "运行",     "鸣叫",     "读配置项",    "写配置项",
+  ExpectRegisteredInOrder({"信息框",   "输入框",       "运行",     "鸣叫",     "读配置项",    "写配置项",
                          "取配置节名", "取硬盘特征字", "选择",     "取颜色值", "播放音乐",    "停止播放",
-                         "播放mp3",  "暂停播放mp3",  "继续播放mp3", "取mp3播放状态"};
-  const auto& entries = RegistryEntries();
-  size_t first = 0;
-  while (first < entries.size() && entries[first].name != names[0]) ++first;
-  ASSERT_LE(first + std::size(names), entries.size());
-  for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(entries[first + i].name, names[i]) << i;
+                         "播放mp3",  "暂停播放mp3",  "继续播放mp3", "取mp3播放状态"});
   // The name is found whatever the case of its letters.
   EXPECT_EQ(Evaluate("取Mp3播放状态()"), "0");
 }

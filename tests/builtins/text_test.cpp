@@ -14,17 +14,13 @@ class TextBuiltinsTest : public ::testing::Test {
 };
 
 TEST_F(TextBuiltinsTest, RegistersTheGroupInOrderAfterTheVariableBuiltins) {
-  const char* names[] = {"相连",     "字符",     "取文本长度", "取文本左边", "取文本右边", "取文本中间",
+  const size_t after = ExpectRegisteredInOrder({"相连",     "字符",     "取文本长度", "取文本左边", "取文本右边", "取文本中间",
                          "取代码",   "寻找文本", "倒找文本",   "到大写",     "到小写",     "到全角",
                          "到半角",   "删首空",   "删尾空",     "删首尾空",   "删全部空",   "文本替换",
-                         "子文本替换", "取重复文本", "文本比较", "分割文本",   "指针到文本", "到文本"};
-  const auto& entries = RegistryEntries();
-  size_t first = 0;
-  while (first < entries.size() && entries[first].name != names[0]) ++first;
-  ASSERT_LT(first + std::size(names), entries.size() + 1);
-  for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(entries[first + i].name, names[i]) << i;
+                         "子文本替换", "取重复文本", "文本比较", "分割文本",   "指针到文本", "到文本"});
   // The comparison group follows directly.
-  EXPECT_EQ(entries[first + std::size(names)].name, "等于");
+  ASSERT_LT(after, RegistryEntries().size());
+  EXPECT_EQ(RegistryEntries()[after].name, "等于");
 }
 
 TEST_F(TextBuiltinsTest, JoinsAndBuildsTexts) {

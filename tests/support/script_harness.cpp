@@ -66,6 +66,22 @@ void ExpectEvaluations(std::initializer_list<ExpressionCase> cases) {
     EXPECT_EQ(Evaluate(c.expression), c.expected) << c.name << ": " << GbkToUtf8(c.expression);
 }
 
+size_t ExpectRegisteredInOrder(std::initializer_list<const char*> names) {
+  const auto& entries = RegistryEntries();
+  size_t first = 0;
+  while (first < entries.size() && entries[first].name != *names.begin()) ++first;
+  if (first + names.size() > entries.size()) {
+    ADD_FAILURE() << GbkToUtf8(*names.begin()) << " and the names after it are not registered";
+    return entries.size();
+  }
+  size_t i = first;
+  for (const char* name : names) {
+    EXPECT_EQ(entries[i].name, name) << "position " << i - first;
+    ++i;
+  }
+  return i;
+}
+
 std::string Lines(std::initializer_list<std::string_view> lines) {
   std::string text;
   bool first = true;

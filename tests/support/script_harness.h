@@ -58,6 +58,10 @@ struct ExpressionCase {
 // Evaluates every expression; a failure names the case and shows the expression as UTF-8.
 void ExpectEvaluations(std::initializer_list<ExpressionCase> cases);
 
+// The names stand in the registry one after another, in this order; returns the position
+// after the last (the registry's size when a name is missing).
+size_t ExpectRegisteredInOrder(std::initializer_list<const char*> names);
+
 // Lines joined with CR LF.
 std::string Lines(std::initializer_list<std::string_view> lines);
 

@@ -2,9 +2,13 @@
 
 #include <array>
 
+#include "tools/mdb/jet4_pages.h"
+
 namespace tavrel::mdb {
 
 namespace {
+
+using jet4::AsciiCaseEqual;
 
 constexpr std::string_view kGroupMarker = "【分组】";
 constexpr std::string_view kFunctionMarker = "【函数】";
@@ -68,17 +72,6 @@ void CheckText(int line, std::string_view what, std::string_view text, size_t ma
   if (*count > max_characters) {
     throw SourceError(line, std::string(what) + " is longer than " + std::to_string(max_characters) + " characters");
   }
-}
-
-bool AsciiCaseEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // A group name is a table name and an item of the comma-separated group list.
