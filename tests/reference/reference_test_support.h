@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/mdb/jet4_writer.h"
+#include "tools/mdb/reference_source.h"
 
 namespace tavrel::testing {
 
@@ -100,22 +101,10 @@ struct FunctionRow {
   std::string result, parameters, description, remarks;
 };
 
-inline mdb::Cell TextOrNull(const std::string& text) {
-  if (text.empty()) return std::monostate{};
-  return text;
-}
+using mdb::TextOrNull;
 
 inline mdb::Table GroupTable(const std::string& name, const std::vector<FunctionRow>& rows) {
-  using mdb::ColumnType;
-  mdb::Table table{name,
-                   {{"函数名", ColumnType::kText},
-                    {"首拼", ColumnType::kText},
-                    {"排列", ColumnType::kLong},
-                    {"返回值", ColumnType::kText},
-                    {"参数", ColumnType::kText},
-                    {"说明", ColumnType::kMemo},
-                    {"备注", ColumnType::kMemo}},
-                   {}};
+  mdb::Table table{name, mdb::GroupTableColumns(), {}};
   for (const FunctionRow& row : rows) {
     table.rows.push_back({row.name, TextOrNull(row.initials), row.order, TextOrNull(row.result),
                           TextOrNull(row.parameters), TextOrNull(row.description), TextOrNull(row.remarks)});

@@ -241,11 +241,19 @@ ReferenceSource ParseReferenceSource(std::string_view text) {
   return source;
 }
 
+std::vector<Column> GroupTableColumns() {
+  return {{"函数名", ColumnType::kText}, {"首拼", ColumnType::kText}, {"排列", ColumnType::kLong},
+          {"返回值", ColumnType::kText}, {"参数", ColumnType::kText}, {"说明", ColumnType::kMemo},
+          {"备注", ColumnType::kMemo}};
+}
+
+Cell TextOrNull(const std::string& text) {
+  if (text.empty()) return std::monostate{};
+  return text;
+}
+
 std::vector<Table> ReferenceTables(const ReferenceSource& source, const InitialsFunction& initials) {
-  auto text_or_null = [](const std::string& text) -> Cell {
-    if (text.empty()) return std::monostate{};
-    return text;
-  };
+  const auto text_or_null = TextOrNull;
   std::string group_list;
   for (const SourceGroup& group : source.groups) {
     if (!group_list.empty()) group_list += ',';
@@ -254,15 +262,7 @@ std::vector<Table> ReferenceTables(const ReferenceSource& source, const Initials
   std::vector<Table> tables;
   tables.push_back({std::string(kConfigurationTable), {{"分组信息", ColumnType::kMemo}}, {{text_or_null(group_list)}}});
   for (const SourceGroup& group : source.groups) {
-    Table table{group.name,
-                {{"函数名", ColumnType::kText},
-                 {"首拼", ColumnType::kText},
-                 {"排列", ColumnType::kLong},
-                 {"返回值", ColumnType::kText},
-                 {"参数", ColumnType::kText},
-                 {"说明", ColumnType::kMemo},
-                 {"备注", ColumnType::kMemo}},
-                {}};
+    Table table{group.name, GroupTableColumns(), {}};
     int64_t position = 0;
     for (const SourceFunction& function : group.functions) {
       std::string function_initials;

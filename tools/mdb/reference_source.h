@@ -56,4 +56,10 @@ using InitialsFunction = std::function<std::string(std::string_view name)>;
 // gets initials(name); throws SourceError when initials is empty then.
 std::vector<Table> ReferenceTables(const ReferenceSource& source, const InitialsFunction& initials);
 
+// The seven columns of a group table, in their order.
+std::vector<Column> GroupTableColumns();
+
+// An empty text is stored as null.
+Cell TextOrNull(const std::string& text);
+
 }  // namespace tavrel::mdb
