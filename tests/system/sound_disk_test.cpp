@@ -29,14 +29,16 @@ class SoundOnDiskTest : public ::testing::Test {
   static std::string Fixture(const char* name) { return std::string(TAVREL_SOUND_FIXTURES) + "/" + name; }
 
   // Lets the sound play for a while, closes the device so that the file is complete, and
-  // counts the loud samples in it (signed 16-bit, the device's format).
-  size_t LoudSamplesAfter(std::chrono::milliseconds playing) {
+  // counts the loud samples in it (signed 16-bit, the device's format). With `tail_bytes`,
+  // only the last bytes written count.
+  size_t LoudSamplesAfter(std::chrono::milliseconds playing, size_t tail_bytes = SIZE_MAX) {
     std::this_thread::sleep_for(playing);
     CloseSoundDevice();
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(samples_, bytes));
+    size_t from = bytes.size() > tail_bytes ? (bytes.size() - tail_bytes) & ~size_t{1} : 0;
     size_t loud = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    for (size_t i = from; i + 1 < bytes.size(); i += 2) {
       int16_t sample;
       std::memcpy(&sample, bytes.data() + i, sizeof sample);
       if (sample > 1000 || sample < -1000) ++loud;
@@ -64,10 +66,13 @@ TEST_F(SoundOnDiskTest, Mp3IsHeard) {
   EXPECT_GT(LoudSamplesAfter(std::chrono::milliseconds(700)), 5000u);
 }
 
-TEST_F(SoundOnDiskTest, NothingPlayingIsSilence) {
-  ASSERT_EQ(Evaluate("播放音乐(\"" + Fixture("tone.wav") + "\")"), "1");
+// The mixer may already have mixed one buffer of the tone when the stop arrives, so only what
+// the device wrote well after the stop must be silent: the last 100 ms (44.1 kHz stereo) of
+// half a second. The tone loops, so only the stop can silence it.
+TEST_F(SoundOnDiskTest, StoppedSoundIsSilence) {
+  ASSERT_EQ(Evaluate("播放音乐(\"" + Fixture("tone.wav") + "\", 1)"), "1");
   RunScript("停止播放()");
-  EXPECT_EQ(LoudSamplesAfter(std::chrono::milliseconds(300)), 0u);
+  EXPECT_EQ(LoudSamplesAfter(std::chrono::milliseconds(500), 44100 * 2 * 2 / 10), 0u);
 }
 
 }  // namespace
