@@ -219,7 +219,7 @@ bool ReplaceableFile(const std::string& path, std::string& replaced) {
     replaced = resolved;
     if (stat(replaced.c_str(), &status) != 0) return false;
   }
-  return S_ISREG(status.st_mode);
+  return S_ISREG(status.st_mode) && (AttributesOf(status, LastComponent(replaced)) & kAttributeReadOnly) == 0;
 }
 
 bool IsRegularFile(const std::string& path) {

@@ -39,7 +39,8 @@ void ForEachMatch(const std::string& pattern, bool withAttributes,
 // Whether a write may replace the file at path, and the path to replace: a missing entry
 // or a regular file is replaced where it is, a link to a regular file at the file it
 // points to (so the link stays a link). Directories, devices, pipes and sockets are never
-// replaced: renaming a new file over "/dev/null" would break the system.
+// replaced: renaming a new file over "/dev/null" would break the system. Nor is a file
+// with the read-only attribute: a new file renamed over it would pass by its protection.
 bool ReplaceableFile(const std::string& path, std::string& replaced);
 
 // A regular file (after links); only those are read whole, since a device such as

@@ -426,11 +426,14 @@ TEST_F(DiskTest, TextFiles) {
 }
 
 // A pipe (like a device) is neither read to its end nor replaced by a new file; a link to
-// a file is written through and stays a link.
+// a file is written through and stays a link. A read-only file keeps its contents.
 TEST_F(DiskTest, OnlyRegularFilesAreReadOrReplaced) {
   ASSERT_EQ(mkfifo(F("管道").c_str(), 0644), 0);
   Put("目标.txt", "old");
   fs::create_symlink(F("目标.txt"), F("链.txt"));
+  Put("只读.txt", "kept");
+  Put("源.txt", "new");
+  ASSERT_EQ(Call("置文件属性", {Q(P("只读.txt")), "1"}), "真");
   const ExpressionCase cases[] = {
       {"read a pipe", "读文本文件(\"@/管道\")", ""},
       {"read a pipe as bytes", "读二进制文件(字节,\"@/管道\")", "0"},
@@ -439,12 +442,18 @@ TEST_F(DiskTest, OnlyRegularFilesAreReadOrReplaced) {
       {"copy onto a pipe", "复制文件(\"@/目标.txt\",\"@/管道\")", "0"},
       {"move onto a pipe", "移动文件(\"@/目标.txt\",\"@/管道\")", "0"},
       {"write through a link", "写文本文件(\"@/链.txt\",\"new\")", "1"},
+      {"write a read-only file", "写文本文件(\"@/只读.txt\",\"x\")", "0"},
+      {"write a read-only file as bytes", "写二进制文件(没有,\"@/只读.txt\")", "0"},
+      {"copy onto a read-only file", "复制文件(\"@/源.txt\",\"@/只读.txt\")", "0"},
+      {"move onto a read-only file", "移动文件(\"@/源.txt\",\"@/只读.txt\")", "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(Evaluate(WithFolder(c.expression, folder_.path())), c.expected) << c.name;
   EXPECT_TRUE(fs::is_fifo(F("管道")));
   EXPECT_TRUE(fs::is_symlink(F("链.txt")));
   EXPECT_EQ(Contents(F("目标.txt")), "new");
   EXPECT_FALSE(fs::exists(F("拷.txt")));
+  EXPECT_EQ(Contents(F("只读.txt")), "kept");
+  EXPECT_EQ(Contents(F("源.txt")), "new");
 }
 
 // A write that fails half way leaves the old file whole and no temporary file behind.
