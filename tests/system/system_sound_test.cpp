@@ -43,7 +43,8 @@ class SoundTest : public ::testing::Test {
 };
 
 TEST_F(SoundTest, PlaysWaveAndMidiFilesUntilStopped) {
-  EXPECT_EQ(Evaluate("播放音乐(\"" + Fixture("tone.wav") + "\")"), "1");
+  // Both loop, so that a slow machine cannot let them end before they are looked at.
+  EXPECT_EQ(Evaluate("播放音乐(\"" + Fixture("tone.wav") + "\",1)"), "1");
   EXPECT_TRUE(SoundFileIsPlaying());
   EXPECT_EQ(Evaluate("播放音乐(\"" + Fixture("tune.mid") + "\",1)"), "1");
   EXPECT_TRUE(SoundFileIsPlaying());

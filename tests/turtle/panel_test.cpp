@@ -47,7 +47,9 @@ TEST(TurtlePanelDisplay, DrawingIsShownAtOnceThenThrottledWithOneScheduledRepain
   EXPECT_EQ(display.paints, 1);
   EXPECT_TRUE(display.painted.contains(QRect(100, 40, 1, 10)));
   // Many more lines within one frame interval: no further synchronous paint, and one
-  // request for a later repaint.
+  // request for a later repaint. The interval is made long for this, so that a slow
+  // machine cannot let it pass in the middle of the lines.
+  panel.SetFrameInterval(3600 * 1000);
   for (int i = 0; i < 1000; ++i) {
     panel.TurnRight(1);
     panel.Forward(1);
@@ -57,6 +59,7 @@ TEST(TurtlePanelDisplay, DrawingIsShownAtOnceThenThrottledWithOneScheduledRepain
   panel.FlushDisplay();
   EXPECT_EQ(display.paints, 2);
   // After the interval the next drawing paints again.
+  panel.SetFrameInterval(16);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   panel.Forward(5);
   EXPECT_EQ(display.paints, 3);
