@@ -314,14 +314,15 @@ void MainWindow::RunEditorText() {
 
   console_->ShowOutputTab();
   console_->ClearOutput();
-  const QString scriptName = FromGbk(code_->CurrentScriptFile());
-  console_->AppendOutput(scriptName + QStringLiteral(" 开始运行\r\n"));
+  console_->AppendOutput(FromGbk(code_->CurrentScriptFile()) + QStringLiteral(" 开始运行\r\n"));
 
   RunScriptText(code_->Editor()->Text());
   panel_->FlushDisplay();
 
   if (LastError().empty()) {
-    console_->AppendOutput(scriptName + QStringLiteral(" 运行完毕\r\n"));
+    // The end line names the script that the editor belongs to now: a script that waits
+    // lets the user save or open another one in the meantime.
+    console_->AppendOutput(FromGbk(code_->CurrentScriptFile()) + QStringLiteral(" 运行完毕\r\n"));
   } else {
     const QString error = FromGbk(LastError());
     console_->AppendOutput(QStringLiteral("错误信息：") + error + QStringLiteral("\r\n 异常终止\r\n"));

@@ -57,6 +57,10 @@ class RunTest : public QObject {
     WorkbenchFixture workbench;
     workbench.window().Code()->SetCurrentScriptFile("\xbb\xad.txt");  // 画.txt in code page 936
     QCOMPARE(workbench.Run(QString()), QStringLiteral("画.txt 开始运行\n画.txt 运行完毕\n"));
+    // The end line names the script current at the end: here it changes while the script
+    // waits, as a save under a new name would change it.
+    QTimer::singleShot(50, [&workbench] { workbench.window().Code()->SetCurrentScriptFile("b.txt"); });
+    QCOMPARE(workbench.Run(QStringLiteral("延迟(300)")), QStringLiteral("画.txt 开始运行\nb.txt 运行完毕\n"));
   }
 
   void busyMarkAndStopSignalFileDuringTheRun() {
