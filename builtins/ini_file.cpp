@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/gbk_text.h"
 #include "engine/paths.h"
@@ -277,6 +278,15 @@ bool WriteProfileValue(const std::string& path, std::string_view section, std::s
   std::string contents;
   bool missing = false;
   if (!ReadProfileFile(path, contents, missing)) return false;
+  // A read-only file is not written, as the profile service refuses to open it for
+  // writing. Replacing it through a new file needs only the folder's permission and would
+  // get round the file's own; a file without any write permission is read-only for the
+  // administrator too.
+  struct stat st;
+  if (!missing && (access(path.c_str(), W_OK) != 0 ||
+                   (stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))) {
+    return false;
+  }
   std::string updated = WithProfileValue(contents, section, item, value);
   if (!missing && updated == contents) return true;
   return WriteFileReplacing(path, updated);

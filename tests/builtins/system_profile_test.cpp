@@ -220,14 +220,21 @@ TEST_F(ProfileBuiltinsTest, AnswersWithoutAFileWhenANameIsMissing) {
       {"write without file", "写配置项(\"\",\"s\",\"k\",\"v\")", "0"},
       {"write into a missing folder", "写配置项(\"no\\such\\x.ini\",\"s\",\"k\",\"v\")", "0"},
       {"write onto a folder", "写配置项(\"sub2/\",\"s\",\"k\",\"v\")", "0"},
+      {"write onto a read-only file", "写配置项(\"ro.ini\",\"s\",\"k\",\"new\")", "0"},
+      {"read-only, value unchanged", "写配置项(\"ro.ini\",\"s\",\"k\",\"v\")", "0"},
       {"a value with a line break", "写配置项(\"x.ini\",\"s\",\"k\",\"v\"$字符(10)$\"[t]\")", "0"},
       {"an item with a line break", "写配置项(\"x.ini\",\"s\",\"k\"$字符(13),\"v\")", "0"},
       {"sections of a missing file", "取配置节名(#n,\"nothing.ini\")", "0"},
       {"sections without file", "取配置节名(#n,\"\")", "0"},
   };
   std::filesystem::create_directories(folder_.path() + "/sub2");
+  folder_.Write("ro.ini", "[s]\r\nk=v\r\n");
+  std::filesystem::permissions(folder_.path() + "/ro.ini", std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
   for (const auto& c : cases) EXPECT_EQ(Evaluate(c.expression), c.expected) << c.name;
   EXPECT_EQ(Read("x.ini"), "[s]\r\nk=v\r\n");
+  EXPECT_EQ(Read("ro.ini"), "[s]\r\nk=v\r\n");
   EXPECT_FALSE(std::filesystem::exists(folder_.path() + "/nothing.ini"));
 }
 
