@@ -1,6 +1,7 @@
 #include "builtins/ini_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,6 +290,15 @@ bool WriteProfileValue(const std::string& path, std::string_view section, std::s
   }
   std::string updated = WithProfileValue(contents, section, item, value);
   if (!missing && updated == contents) return true;
+  // A name that is a link stays a link: the file it names, which was read, is the one
+  // that changes.
+  if (!missing) {
+    if (char* target = realpath(path.c_str(), nullptr)) {
+      std::string resolved(target);
+      free(target);
+      return WriteFileReplacing(resolved, updated);
+    }
+  }
   return WriteFileReplacing(path, updated);
 }
 

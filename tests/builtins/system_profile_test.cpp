@@ -203,6 +203,15 @@ TEST_F(ProfileBuiltinsTest, ResolvesNamesWithoutAFolderInTheWorkingDirectory) {
   EXPECT_EQ(Read("elsewhere/c.ini"), "[s]\r\nk=slash\r\n");
 }
 
+TEST_F(ProfileBuiltinsTest, WritesIntoTheFileThatALinkNames) {
+  std::filesystem::create_directories(folder_.path() + "/shared");
+  folder_.Write("shared/real.ini", "[s]\r\nk=v\r\n");
+  std::filesystem::create_symlink("shared/real.ini", folder_.path() + "/link.ini");
+  EXPECT_EQ(Evaluate("写配置项(\"link.ini\",\"s\",\"k\",\"new\")"), "1");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.path() + "/link.ini"));
+  EXPECT_EQ(Read("shared/real.ini"), "[s]\r\nk=new\r\n");
+}
+
 TEST_F(ProfileBuiltinsTest, AnswersWithoutAFileWhenANameIsMissing) {
   folder_.Write("x.ini", "[s]\r\nk=v\r\n");
   const struct {
