@@ -160,17 +160,19 @@ std::string_view LineEnding(std::string_view contents) {
   return "\r\n";
 }
 
-// A missing file reads as an empty one; any other failure to read is a failure.
+// A missing file reads as an empty one; any other failure to read is a failure. Only a
+// regular file is read: opening a named pipe would wait for a writer for ever, and a
+// device such as /dev/zero never ends.
 bool ReadProfileFile(const std::string& path, std::string& contents, bool& missing) {
   missing = false;
-  if (ReadWholeFile(path, contents)) return true;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
     missing = true;
     contents.clear();
     return true;
   }
-  return false;
+  return S_ISREG(st.st_mode) && ReadWholeFile(path, contents);
 }
 
 }  // namespace

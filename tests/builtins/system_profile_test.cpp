@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "builtins/ini_file.h"
@@ -210,6 +214,35 @@ TEST_F(ProfileBuiltinsTest, WritesIntoTheFileThatALinkNames) {
   EXPECT_EQ(Evaluate("写配置项(\"link.ini\",\"s\",\"k\",\"new\")"), "1");
   EXPECT_TRUE(std::filesystem::is_symlink(folder_.path() + "/link.ini"));
   EXPECT_EQ(Read("shared/real.ini"), "[s]\r\nk=new\r\n");
+}
+
+TEST_F(ProfileBuiltinsTest, NeverReadsANamedPipe) {
+  const std::string pipe = folder_.path() + "/pipe.ini";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"读配置项(\"pipe.ini\",\"s\",\"k\",\"d\")", "d"},
+      {"写配置项(\"pipe.ini\",\"s\",\"k\",\"v\")", "0"},
+      {"取配置节名(#n,\"pipe.ini\")", "0"},
+  };
+  for (const auto& c : cases) {
+    // A call that waits for a writer is let go by opening the pipe's other end now and
+    // then, and fails the test.
+    auto answer = std::async(std::launch::async, [&] { return Evaluate(c.expression); });
+    bool waited = false;
+    while (answer.wait_for(std::chrono::milliseconds(500)) == std::future_status::timeout) {
+      waited = true;
+      int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+    }
+    EXPECT_FALSE(waited) << c.expression;
+    EXPECT_EQ(answer.get(), c.expected) << c.expression;
+  }
+  struct stat st;
+  ASSERT_EQ(stat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is not replaced by a file";
 }
 
 TEST_F(ProfileBuiltinsTest, AnswersWithoutAFileWhenANameIsMissing) {
