@@ -216,8 +216,7 @@ void DrawingMode(ExecutorIndex e) {
 void BackgroundPicture(ExecutorIndex e) {
   WithPanel([&](TurtlePanel& p) {
     std::string bytes;
-    const std::string name = ArgumentValue(e, 1);
-    if (name.empty() || !ReadWholeFile(FileSystemPath(name), bytes)) bytes.clear();
+    if (!ReadPictureFile(ArgumentValue(e, 1), bytes)) bytes.clear();
     p.SetBackgroundPicture(std::move(bytes));
     p.SetPictureLayout(WholeArgument(e, 2));
   });

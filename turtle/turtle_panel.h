@@ -190,4 +190,9 @@ class TurtlePanel {
   std::unique_ptr<PanelState> state_;
 };
 
+// Reads the whole file that a picture is taken from (a code page 936 path text). False
+// unless it is a regular file that can be read: a named pipe would wait for a writer for
+// ever, and a device such as /dev/zero never ends.
+bool ReadPictureFile(std::string_view pathText, std::string& bytes);
+
 }  // namespace tavrel

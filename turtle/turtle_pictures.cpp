@@ -2,6 +2,7 @@
 // layouts, and reading a canvas colour back.
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 
 #include "engine/paths.h"
 #include "turtle/panel_state.h"
@@ -54,11 +55,17 @@ void DrawPictureLayout(PanelState& s, const QImage& picture, int64_t left, int64
                      static_cast<int>(lastRow - firstRow + 1)));
 }
 
+bool ReadPictureFile(std::string_view pathText, std::string& bytes) {
+  if (pathText.empty()) return false;
+  const std::string path = FileSystemPath(pathText);
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ReadWholeFile(path, bytes);
+}
+
 bool TurtlePanel::LoadPictureFile(std::string_view pathText, int32_t x, int32_t y, std::optional<int32_t> width,
                                   std::optional<int32_t> height, int32_t layout) {
-  if (pathText.empty()) return false;
   std::string bytes;
-  if (!ReadWholeFile(FileSystemPath(pathText), bytes)) return false;
+  if (!ReadPictureFile(pathText, bytes)) return false;
   return LoadPictureData(bytes, x, y, width, height, layout);
 }
 

@@ -7,7 +7,11 @@
 #include <QPainter>
 #include <QRect>
 #include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "turtle/panel_state.h"
 #include "turtle/picture_decoder.h"
@@ -199,6 +203,30 @@ TEST(TurtleShapes, OutlineCircleHasAboutTwoSidesPerPixelOfRadiusAndHugeOnesFinis
   panel.FillEllipse(1e300, 1e300);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(panel.GetPixelColor(199, 199), 0);
+}
+
+TEST(PictureFile, OnlyRegularFilesAreRead) {
+  char folder[] = "/tmp/tavrel-picture-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string pipe = std::string(folder) + "/pipe.bmp";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  TurtlePanel panel(50, 50);
+  // A read that waits for a writer is let go by opening the pipe's other end now and
+  // then, and fails the test.
+  auto drawn = std::async(std::launch::async, [&] { return panel.LoadPictureFile(pipe, 0, 0, {}, {}, 0); });
+  bool waited = false;
+  while (drawn.wait_for(std::chrono::milliseconds(500)) == std::future_status::timeout) {
+    waited = true;
+    int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+  EXPECT_FALSE(waited);
+  EXPECT_FALSE(drawn.get());
+  std::string bytes;
+  EXPECT_FALSE(ReadPictureFile(folder, bytes)) << "a folder";
+  EXPECT_FALSE(ReadPictureFile("", bytes));
+  unlink(pipe.c_str());
+  rmdir(folder);
 }
 
 TEST(PictureDecoder, RefusesDamagedAndOversizedData) {
