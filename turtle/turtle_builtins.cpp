@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "builtins/arguments.h"
+#include "builtins/disk_files.h"
 #include "engine/host.h"
 #include "engine/paths.h"
 #include "turtle/bmp_writer.h"
@@ -233,9 +234,12 @@ void CanvasHeight(ExecutorIndex e) {
 void SavePicture(ExecutorIndex e) {
   bool written = false;
   const std::string name = ArgumentValue(e, 1);
-  if (!name.empty() && (panel || snapshotSource)) {
+  // A read-only file, a folder or a device is not replaced, and a link keeps pointing at
+  // the file that gets the picture.
+  std::string target;
+  if (!name.empty() && (panel || snapshotSource) && ReplaceableFile(FileSystemPath(name), target)) {
     const std::string bytes = snapshotSource ? EncodeSnapshotBmp(*snapshotSource) : EncodeCanvasBmp(*panel);
-    written = !bytes.empty() && WriteFileReplacing(FileSystemPath(name), bytes);
+    written = !bytes.empty() && WriteFileReplacing(target, bytes);
   }
   SetResultValue(e, TruthText(written));
 }
