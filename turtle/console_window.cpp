@@ -1,6 +1,12 @@
 #include "turtle/console_window.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -64,10 +70,61 @@ QString TypedCharacterFilter::Filtered(const QString& typed, int room) const {
   return kept;
 }
 
+namespace {
+
+// Pastes as an edit box with a length limit does: the text goes in, whatever its
+// characters, but only as much of its beginning as there is room for.
+void PasteWithinLimit(QLineEdit* edit, QClipboard::Mode mode, int limit) {
+  if (edit->isReadOnly()) return;
+  const int room = limit - static_cast<int>(edit->text().size() - edit->selectedText().size());
+  edit->insert(QGuiApplication::clipboard()->text(mode).left(std::max(0, room)));
+}
+
+}  // namespace
+
 bool TypedCharacterFilter::eventFilter(QObject* watched, QEvent* event) {
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (!edit) return false;
   const int room = limit_ - static_cast<int>(edit->text().size() - edit->selectedText().size());
+  if (limit_ > 0) {
+    // Pasted text counts against the limit as typed text does; the box takes no drops.
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) break;
+        PasteWithinLimit(edit, QClipboard::Clipboard, limit_);
+        return true;
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton ||
+            !QGuiApplication::clipboard()->supportsSelection()) {
+          break;
+        }
+        edit->deselect();
+        PasteWithinLimit(edit, QClipboard::Selection, limit_);
+        return true;
+      case QEvent::ContextMenu: {
+        // The standard menu, with its paste entry (known by its translated text, which the
+        // shortcut may follow) pasting within the limit.
+        QMenu* menu = edit->createStandardContextMenu();
+        const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
+        for (QAction* action : menu->actions()) {
+          if (action->text() != pasteText && !action->text().startsWith(pasteText + QLatin1Char('\t'))) continue;
+          QObject::disconnect(action, &QAction::triggered, edit, nullptr);
+          connect(action, &QAction::triggered, edit, [edit, limit = limit_] {
+            PasteWithinLimit(edit, QClipboard::Clipboard, limit);
+          });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+      }
+      case QEvent::DragEnter:
+      case QEvent::Drop:
+        event->ignore();
+        return true;
+      default:
+        break;
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;

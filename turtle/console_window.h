@@ -28,7 +28,8 @@ class TurtlePanel;
 // Lets an edit box take, as typed characters, only those of a fixed set, and at most
 // `limit` characters in all (0: no limit). Control keys, shortcuts and text set by the
 // program pass unchecked; an input method's committed text keeps only the allowed
-// characters.
+// characters. With a limit, pasted text goes in whatever its characters, cut to the room
+// that is left, and nothing can be dropped into the box.
 class TypedCharacterFilter : public QObject {
  public:
   TypedCharacterFilter(QString allowed, int limit, QObject* parent);

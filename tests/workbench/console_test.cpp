@@ -2,11 +2,14 @@
 // leave the focus, the keys of the step box, the typing filters, the output box and the
 // updates the turtle built-ins send.
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTest>
 
 #include "tests/workbench/test_support.h"
@@ -117,6 +120,14 @@ class ConsoleTest : public QObject {
     f.stepBox()->selectAll();
     QApplication::sendEvent(f.stepBox(), &chinese);
     QCOMPARE(f.stepBox()->text(), QStringLiteral("1.5"));
+    // Pasted text counts against the limit: only its beginning goes in.
+    QGuiApplication::clipboard()->setText(QStringLiteral("98765"));
+    f.stepBox()->selectAll();
+    QTest::keySequence(f.stepBox(), QKeySequence::Paste);
+    QCOMPARE(f.stepBox()->text(), QStringLiteral("987"));
+    f.stepBox()->setCursorPosition(1);
+    QTest::keySequence(f.stepBox(), QKeySequence::Paste);
+    QCOMPARE(f.stepBox()->text(), QStringLiteral("987"));
     // Leaving the box writes its number.
     f.stepBox()->setText(QStringLiteral("07."));
     QVERIFY(f.stepBox()->hasFocus());
@@ -145,6 +156,22 @@ class ConsoleTest : public QObject {
     QTest::keyClick(size, Qt::Key_Backspace);
     QCOMPARE(f.panel.PenSize(), 1);
     QCOMPARE(size->text(), QStringLiteral("0"));
+    // Pasting from the context menu fills the box to its five characters.
+    QGuiApplication::clipboard()->setText(QStringLiteral("2345678"));
+    size->setText(QStringLiteral("1"));
+    size->setFocus();
+    QTimer::singleShot(20, [] {
+      QWidget* menu = QApplication::activePopupWidget();
+      const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
+      for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+        if (action->text().startsWith(pasteText)) action->trigger();
+      }
+      if (menu) menu->close();
+    });
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2), size->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(size, &request);
+    QTRY_COMPARE(size->text(), QStringLiteral("12345"));
+    QCOMPARE(f.panel.PenSize(), 12345);
   }
 
   void outputAndHintBoxes() {
