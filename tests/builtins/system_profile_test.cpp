@@ -228,14 +228,17 @@ TEST_F(ProfileBuiltinsTest, NeverReadsANamedPipe) {
       {"取配置节名(#n,\"pipe.ini\")", "0"},
   };
   for (const auto& c : cases) {
-    // A call that waits for a writer is let go by opening the pipe's other end now and
-    // then, and fails the test.
+    // A call that waits for a writer is let go by opening the pipe's other end, and
+    // fails the test.
     auto answer = std::async(std::launch::async, [&] { return Evaluate(c.expression); });
     bool waited = false;
-    while (answer.wait_for(std::chrono::milliseconds(500)) == std::future_status::timeout) {
-      waited = true;
+    while (answer.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+      // The other end opens only while a reader is waiting on the pipe.
       int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) close(fd);
+      if (fd >= 0) {
+        waited = true;
+        close(fd);
+      }
     }
     EXPECT_FALSE(waited) << c.expression;
     EXPECT_EQ(answer.get(), c.expected) << c.expression;

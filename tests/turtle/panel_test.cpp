@@ -211,14 +211,17 @@ TEST(PictureFile, OnlyRegularFilesAreRead) {
   const std::string pipe = std::string(folder) + "/pipe.bmp";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   TurtlePanel panel(50, 50);
-  // A read that waits for a writer is let go by opening the pipe's other end now and
-  // then, and fails the test.
+  // A read that waits for a writer is let go by opening the pipe's other end, and fails
+  // the test.
   auto drawn = std::async(std::launch::async, [&] { return panel.LoadPictureFile(pipe, 0, 0, {}, {}, 0); });
   bool waited = false;
-  while (drawn.wait_for(std::chrono::milliseconds(500)) == std::future_status::timeout) {
-    waited = true;
+  while (drawn.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+    // The other end opens only while a reader is waiting on the pipe.
     int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) close(fd);
+    if (fd >= 0) {
+      waited = true;
+      close(fd);
+    }
   }
   EXPECT_FALSE(waited);
   EXPECT_FALSE(drawn.get());
