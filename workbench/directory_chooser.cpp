@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 
 namespace tavrel {
@@ -64,14 +65,21 @@ DirectoryChooser::DirectoryChooser(const QString& path, QWidget* parent) : QDial
   // folder is selected.
   SelectDirectory(initialDirectory_);
   // The model reads the folders in the background, so the rows above the starting folder
-  // arrive after it was selected; it is brought into view again as they come, until the
-  // user selects another folder.
-  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-    if (Directory() != initialDirectory_) return;
-    if (initialDirectory_ == loaded || initialDirectory_.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/'))) {
+  // arrive, and are sorted, after it was selected; it is brought into view again as they
+  // come, until the user selects another folder or moves the tree.
+  auto keepInView = [this] {
+    if (followStart_ && Directory() == initialDirectory_) {
       tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
     }
-  });
+  };
+  connect(model_, &QFileSystemModel::directoryLoaded, this, keepInView);
+  connect(model_, &QFileSystemModel::rowsInserted, this, keepInView);
+  connect(model_, &QFileSystemModel::layoutChanged, this, keepInView);
+  // Once the user opens, closes or scrolls the tree, the view is theirs.
+  auto stopFollowing = [this] { followStart_ = false; };
+  connect(tree_, &QTreeView::expanded, this, stopFollowing);
+  connect(tree_, &QTreeView::collapsed, this, stopFollowing);
+  connect(tree_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, stopFollowing);
   tree_->setFocus();
 }
 

@@ -43,6 +43,8 @@ class DirectoryChooser : public QDialog {
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QString initialDirectory_;
+  // Whether the starting folder is still kept in view while the tree fills.
+  bool followStart_ = true;
 };
 
 }  // namespace tavrel

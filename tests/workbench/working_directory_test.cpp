@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -70,6 +71,24 @@ class WorkingDirectoryTest : public QObject {
     // Not a folder: the chooser opens on the current directory.
     DirectoryChooser fallback(other.filePath(QStringLiteral("file.txt")));
     QCOMPARE(fallback.Directory(), QDir::currentPath());
+  }
+
+  void chooserShowsTheFolderItOpensOn() {
+    // A deep folder among many: the rows above it arrive, and are sorted, while the window
+    // is open, and the folder must stay in view.
+    const QString folder = QCoreApplication::applicationDirPath();
+    DirectoryChooser chooser(folder);
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    QTest::qWait(1500);
+    QCOMPARE(chooser.Directory(), folder);
+    const QRect row = chooser.Tree()->visualRect(chooser.Tree()->currentIndex());
+    QVERIFY2(chooser.Tree()->viewport()->rect().contains(row.center()), qPrintable(QStringLiteral("row at %1").arg(row.y())));
+    // Once the user scrolls, the tree stays where they put it.
+    QScrollBar* bar = chooser.Tree()->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    chooser.Tree()->sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(bar->value(), 0);
   }
 
   void choosingADirectoryMakesItTheWorkingDirectory() {
