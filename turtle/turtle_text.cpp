@@ -83,7 +83,12 @@ void TurtlePanel::WriteText(std::string_view text) {
   transform.translate(px, py);
   transform.rotate(-s.font.escapement / 10.0);
   const QRectF cell(0, 0, metrics.horizontalAdvance(string) + metrics.height(), metrics.height() * 1.5);
-  const QRect reach = transform.mapRect(cell).toAlignedRect().adjusted(-2, -2, 2, 2) & QRect(0, 0, s.w, s.h);
+  // Cut to the canvas while still in floating point: the turtle can stand far beyond the
+  // range of whole pixel coordinates.
+  const QRectF canvas(0, 0, s.w, s.h);
+  const QRectF box = transform.mapRect(cell).adjusted(-2, -2, 2, 2);
+  if (!box.intersects(canvas)) return;
+  const QRect reach = (box & canvas).toAlignedRect() & QRect(0, 0, s.w, s.h);
   if (reach.isEmpty()) return;
   for (QImage* image : {&s.composite, &s.layer}) {
     QPainter painter(image);

@@ -164,6 +164,17 @@ TEST(TurtleText, RunsAlongTheHeadingFromTheTurtle) {
   }
 }
 
+TEST(TurtleText, FarOffTheCanvasDrawsNothing) {
+  TurtlePanel panel(200, 100);
+  panel.SetDrawingMode(2);
+  panel.PenUp();
+  for (double x : {1e300, -1e300, 3e9, -3e9}) {
+    panel.SetPosition(x, x);
+    panel.WriteText("WWWWWW");
+  }
+  EXPECT_EQ(ChangedBox(panel.CompositeImage(), kBackground), QRect());
+}
+
 TEST(TurtleText, EraserWritesInTheBackgroundColourAndTextSurvivesABackgroundChange) {
   TurtlePanel panel(200, 100);
   panel.SetHeading(90);
