@@ -1,6 +1,8 @@
 #include "engine/executor.h"
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "engine/errors.h"
 #include "engine/run.h"
@@ -117,9 +119,21 @@ std::string ScriptExecutor::Run(std::string_view text) {
     if (!blocks_.empty() && ShouldSkipLine()) continue;
 
     const size_t at = static_cast<size_t>(currentLine_ - 1);
-    if (lexed_[at].empty()) lexed_[at] = Lex(lines_[at]);
-    scratch_ = lexed_[at];
-    Evaluate(scratch_);
+    // A script can ask for more memory than there is (a text doubled in a loop, an array of
+    // two thousand million members). The line then fails like any other line, so that the
+    // workbench keeps running and keeps the user's text.
+    try {
+      if (lexed_[at].empty()) lexed_[at] = Lex(lines_[at]);
+      scratch_ = lexed_[at];
+      Evaluate(scratch_);
+    } catch (const std::bad_alloc&) {
+      scratch_.clear();
+      scratch_.shrink_to_fit();
+      if (!HasError()) SetError("内存不足");
+    } catch (const std::length_error&) {
+      scratch_.clear();
+      if (!HasError()) SetError("内存不足");
+    }
 
     if (HasError()) {
       SetStopFlag();

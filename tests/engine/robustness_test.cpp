@@ -8,6 +8,10 @@
 #include <random>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/context.h"
 #include "engine/run.h"
 #include "tests/support/script_harness.h"
@@ -58,6 +62,49 @@ TEST(RobustnessTest, RandomTextsEndWithAResultOrAnError) {
   }
   done = true;
   watchdog.join();
+}
+
+// A script that asks for more memory than there is ends with an error on its line, like any
+// failing line, instead of ending the program (and, in the workbench, the user's unsaved text).
+// Each case runs in a child process whose address space is limited to 1 GiB.
+TEST(RobustnessTest, RunningOutOfMemoryIsAnErrorOfTheLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves far more address space than the limit";
+#else
+  const struct {
+    const char* name;
+    std::string script;
+    std::string error;
+  } cases[] = {
+      {"a huge array", Lines({"x=1", "定义数组(a, 2000000000)", "x=2"}), ";2,行;内存不足"},
+      {"a text doubled in a loop", Lines({"a=\"0123456789abcdef\"", "循环(1)", "a=a$a", "循环尾()"}),
+       ";3,行;内存不足"},
+  };
+  PrepareEngine();
+  for (const auto& c : cases) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeEnds[0]);
+      rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+      setrlimit(RLIMIT_AS, &limit);
+      std::string error = RunScript(c.script).lastError;
+      (void)!write(pipeEnds[1], error.data(), error.size());
+      _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string error;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": the run ended the process";
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+#endif
 }
 
 }  // namespace
