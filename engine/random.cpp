@@ -12,7 +12,8 @@ uint32_t g_clockSeedCounter = 0;
 
 uint32_t MillisecondsSinceBoot() {
   timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  // CLOCK_BOOTTIME keeps counting while the machine is suspended, as the time since start-up should.
+  clock_gettime(CLOCK_BOOTTIME, &ts);
   return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
