@@ -78,7 +78,17 @@ void WordCompletion::UserListChosen(CodeEditor& editor, int listType, const std:
   // for the name. The editor counts in UTF-8 bytes.
   const long prefixLength = static_cast<long>(ToEditorText(prefix_).size());
   const long caret = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-  editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(anchor_ - prefixLength), caret);
+  long from = anchor_ - prefixLength;
+  // A prefix kept from an earlier choice counts letters that the inserted name has since
+  // replaced, so its length can reach back into the middle of a Chinese character. Cutting
+  // there would leave broken bytes in the document; the cut moves on to the character's end.
+  if (from <= 0) {
+    from = 0;
+  } else {
+    from = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER,
+                                static_cast<unsigned long>(editor.SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, from)));
+  }
+  editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from), caret);
   editor.SendScintilla(QsciScintillaBase::SCI_CLEAR);
   const long start = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
   const std::string inserted = ToEditorText(item);

@@ -119,6 +119,9 @@ class CompletionTest : public QObject {
     QTest::newRow("Down moves in the list") << QStringList{"q", "<Down>", " "} << QStringLiteral("清屏()") << QString() << 8;
     QTest::newRow("Up keeps the list") << QStringList{"q", "<Down>", "<Up>"} << QStringLiteral("q") << QStringLiteral("前进()") << 1;
     QTest::newRow("accepting keeps the prefix") << QStringList{"qj q"} << QStringLiteral("前进()q") << QString() << 9;
+    // The kept prefix QWBC is longer than what follows 取文本长度 and would cut 度 in two.
+    QTest::newRow("a kept prefix never cuts a character")
+        << QStringList{"qwb c "} << QStringLiteral("取文本长度取文本长度()") << QString() << 32;
     QTest::newRow("a blank without a list resets") << QStringList{"zz qj"} << QStringLiteral("zz qj") << QStringLiteral("前进()") << -1;
     QTest::newRow("no match keeps collecting") << QStringList{"zzqj"} << QStringLiteral("zzqj") << QString() << -1;
     QTest::newRow("an ideographic space extends the prefix") << QStringList{"zz　qj"} << QStringLiteral("zz　qj") << QString() << -1;
