@@ -8,10 +8,12 @@
 #include <SDL_mixer.h>
 #include <mpg123.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -44,6 +46,105 @@ bool IsRegularFile(const std::string& path, off_t* size = nullptr) {
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (size) *size = st.st_size;
   return true;
+}
+
+// Reads what there is of count bytes at offset; a short read leaves the rest zero, as the
+// mixer's own reads of a file's end give zero.
+struct FileBytes {
+  int fd = -1;
+  off_t size = 0;
+  std::vector<unsigned char> At(off_t offset, size_t count) const {
+    std::vector<unsigned char> bytes(count, 0);
+    if (offset >= 0 && offset < size) {
+      ssize_t got = pread(fd, bytes.data(), count, offset);
+      (void)got;
+    }
+    return bytes;
+  }
+};
+
+uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+uint32_t Be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// Chunks larger than this, of the kinds the mixer reads whole (format, sampler, list), are
+// not looked into; the mixer then fails to read them or reads them safely.
+constexpr uint32_t kLargestCheckedChunk = 1u << 24;
+
+// The mixer's LIST reader scans an INFO list for four field names and copies each field's
+// text with strlen: a list shorter than its name, a field length that runs past the list,
+// or a text without its terminating zero makes it read past its buffer.
+bool ListChunkIsSafe(const std::vector<unsigned char>& d) {
+  const size_t length = d.size();
+  if (length < 4) return false;
+  if (std::memcmp(d.data(), "INFO", 4) != 0) return true;
+  for (size_t i = 4; i < length - 4;) {
+    const unsigned char* tag = d.data() + i;
+    if (std::memcmp(tag, "INAM", 4) != 0 && std::memcmp(tag, "IART", 4) != 0 && std::memcmp(tag, "IALB", 4) != 0 &&
+        std::memcmp(tag, "BCPR", 4) != 0) {
+      ++i;
+      continue;
+    }
+    i += 4;
+    if (i + 4 > length) return false;
+    const uint32_t fieldLength = Le32(d.data() + i);
+    if (fieldLength > length) continue;
+    i += 4;
+    if (std::find(d.begin() + static_cast<std::ptrdiff_t>(i), d.end(), 0) == d.end()) return false;
+    i += fieldLength;
+  }
+  return true;
+}
+
+// SDL_mixer's reader of wave and AIFF files trusts their chunks: a format chunk that
+// declares no channels (the count is kept in one byte, so 256 is none too) makes it divide
+// by zero, and a sampler, list or name chunk whose counts run past its end makes it read or
+// write past its buffer. Either ends the program, so such a file is refused before the
+// mixer sees it. The chunks are walked as the mixer walks them.
+bool MixerReadsSafely(const std::string& path) {
+  FileBytes file;
+  file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file.fd < 0) return false;
+  struct stat st;
+  bool safe = fstat(file.fd, &st) == 0;
+  file.size = safe ? st.st_size : 0;
+  const std::vector<unsigned char> magic = file.At(0, 4);
+  if (safe && std::memcmp(magic.data(), "RIFF", 4) == 0) {
+    // Wave chunks follow each other without padding, up to one of length zero.
+    for (off_t at = 12; safe && at + 8 <= file.size;) {
+      const std::vector<unsigned char> head = file.At(at, 8);
+      const uint32_t length = Le32(head.data() + 4);
+      if (length == 0) break;
+      const off_t body = at + 8;
+      const bool whole = length <= kLargestCheckedChunk && body + static_cast<off_t>(length) <= file.size;
+      if (whole && std::memcmp(head.data(), "fmt ", 4) == 0 && length >= 16) {
+        safe = file.At(body + 2, 1)[0] != 0;
+      } else if (whole && std::memcmp(head.data(), "smpl", 4) == 0) {
+        // A sampler chunk is 36 bytes and then 24 for each loop it counts.
+        safe = length >= 36 && Le32(file.At(body + 28, 4).data()) <= (length - 36) / 24;
+      } else if (whole && std::memcmp(head.data(), "LIST", 4) == 0) {
+        safe = ListChunkIsSafe(file.At(body, length));
+      }
+      at = body + static_cast<off_t>(length);
+    }
+  } else if (safe && std::memcmp(magic.data(), "FORM", 4) == 0) {
+    // AIFF chunks are padded to an even length; the walk ends at the end of the file.
+    for (off_t at = 12; safe;) {
+      const std::vector<unsigned char> head = file.At(at, 10);
+      const uint32_t length = Be32(head.data() + 4);
+      if (std::memcmp(head.data(), "COMM", 4) == 0) {
+        safe = head[9] != 0;
+      } else if (std::memcmp(head.data(), "NAME", 4) == 0 || std::memcmp(head.data(), "AUTH", 4) == 0 ||
+                 std::memcmp(head.data(), "(c) ", 4) == 0) {
+        // The text is read into a buffer of length + 1 bytes, which is none for the largest.
+        safe = length != UINT32_MAX;
+      }
+      const off_t next = at + 8 + static_cast<off_t>(length) + (length & 1);
+      if (next >= file.size) break;
+      at = next;
+    }
+  }
+  close(file.fd);
+  return safe;
 }
 
 // One MP3 file being decoded. Created on the script's thread; from then on only the
@@ -199,7 +300,7 @@ class SoundDevice {
 
   bool PlayMusic(const std::string& path, bool loop) {
     StopMusic();
-    if (path.empty() || !IsRegularFile(path) || !EnsureOpen()) return false;
+    if (path.empty() || !IsRegularFile(path) || !MixerReadsSafely(path) || !EnsureOpen()) return false;
     Mix_Music* music = Mix_LoadMUS(path.c_str());
     if (!music) return false;
     if (Mix_PlayMusic(music, loop ? -1 : 0) != 0) {

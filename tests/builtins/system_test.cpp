@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include "builtins/disk_signature.h"
+#include "builtins/sound.h"
 #include "engine/context.h"
 #include "engine/paths.h"
 #include "engine/registry.h"
@@ -196,6 +198,60 @@ TEST_F(SystemBuiltinsTest, DiskSignatureIsAStableNumber) {
   EXPECT_NE(first, "0");
   EXPECT_EQ(Evaluate("取硬盘特征字()"), first);
   EXPECT_TRUE(host_->delays.empty()) << "no retries when the first attempt succeeds";
+}
+
+// Sound files built byte by byte: a wave file with the given format chunk fields and extra
+// chunks, and an AIFF file with the given channel count and extra chunks.
+std::string Le(uint32_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+  return out;
+}
+std::string Be(uint32_t value, int bytes) {
+  std::string out = Le(value, bytes);
+  return std::string(out.rbegin(), out.rend());
+}
+std::string Chunk(std::string_view id, const std::string& body, bool bigEndian = false) {
+  return std::string(id) + (bigEndian ? Be : Le)(static_cast<uint32_t>(body.size()), 4) + body;
+}
+std::string Wave(int format, int channels, const std::string& extra = "") {
+  std::string fmt = Le(format, 2) + Le(channels, 2) + Le(8000, 4) + Le(16000, 4) + Le(2, 2) + Le(16, 2);
+  std::string body = "WAVE" + Chunk("fmt ", fmt) + extra + Chunk("data", std::string(8, '\0'));
+  return Chunk("RIFF", body);
+}
+std::string Aiff(int channels, const std::string& extra = "") {
+  std::string comm = Be(channels, 2) + Be(4, 4) + Be(16, 2) + std::string("\x40\x0B\xFA\0\0\0\0\0\0\0", 10);
+  std::string body = "AIFF" + Chunk("COMM", comm, true) + Chunk("SSND", std::string(16, '\0'), true) + extra;
+  return Chunk("FORM", body, true);
+}
+
+TEST(SoundFileTest, RefusesWaveAndAiffFilesWhoseChunksTheMixerCannotReadSafely) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  TemporaryFolder folder;
+  const std::string samplerOf1000Loops = Chunk("smpl", std::string(28, '\0') + Le(1000, 4) + Le(0, 4));
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool plays;
+  } cases[] = {
+      {"plain mono wave", Wave(1, 1), true},
+      {"wave with a terminated INFO title", Wave(1, 1, Chunk("LIST", std::string("INFOINAM") + Le(4, 4) + std::string("abc\0", 4))), true},
+      {"plain AIFF", Aiff(2), true},
+      {"wave without channels", Wave(1, 0), false},
+      {"wave with 256 channels, none in the mixer's byte", Wave(1, 256), false},
+      {"float wave without channels", Wave(3, 0), false},
+      {"sampler chunk counting more loops than it holds", Wave(1, 1, samplerOf1000Loops), false},
+      {"list chunk shorter than its name", Wave(1, 1, Chunk("LIST", "IN")), false},
+      {"INFO title without its terminating zero", Wave(1, 1, Chunk("LIST", std::string("INFOINAM") + Le(4, 4) + "abcd")), false},
+      {"AIFF without channels", Aiff(0), false},
+      {"AIFF name of the largest length", Aiff(1, "NAME" + Be(0xFFFFFFFFu, 4) + std::string(64, 'x')), false},
+  };
+  for (const auto& c : cases) {
+    folder.Write("s.wav", c.bytes);
+    EXPECT_EQ(PlaySoundFile(folder.path() + "/s.wav", false), c.plays) << c.what;
+    StopSoundFile();
+  }
+  CloseSoundDevice();
 }
 
 }  // namespace
