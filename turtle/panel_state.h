@@ -3,6 +3,7 @@
 // turtle_text.cpp; turtle_pictures.cpp; turtle_sprite.cpp).
 #pragma once
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRect>
 #include <QTimer>
@@ -115,6 +116,11 @@ struct Rotation {
 
 // The source turned by the angle, pixels outside the source in the outside colour.
 QImage RotateImage(const QImage& source, double degrees, QRgb outside);
+
+// The leading part of a text written from x = 0 along its baseline that holds every
+// character starting before x = limit - the widest character, so that a long text is laid
+// out only as far as the canvas reaches.
+QString TextUpTo(const QString& text, const QFontMetricsF& metrics, double limit);
 
 }  // namespace tavrel
 

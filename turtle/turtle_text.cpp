@@ -67,13 +67,21 @@ QFont QtFont(const TextFont& f) {
 
 }  // namespace
 
+QString TextUpTo(const QString& text, const QFontMetricsF& metrics, double limit) {
+  // The measured part doubles, so the work stays in proportion to the part returned. Once
+  // a part ends beyond the limit, its last character and all after it start beyond
+  // limit - the widest character.
+  for (qsizetype n = 256; n < text.size(); n *= 2)
+    if (metrics.horizontalAdvance(text.left(n)) > limit) return text.left(n);
+  return text;
+}
+
 void TurtlePanel::WriteText(std::string_view text) {
   PanelState& s = *state_;
   const double heading = std::isfinite(s.heading) ? s.heading : 0;
   s.font.escapement = static_cast<int32_t>(std::trunc(450 - heading)) * 10;
   if (text.empty() || !FontsAvailable()) return;
   const QRgb colour = PixelOf(s.eraser ? s.backgroundColor : s.penColor);
-  const QString string = QString::fromStdString(GbkToUtf8(text));
   const QFont font = QtFont(s.font);
   const QFontMetricsF metrics(font);
   // The top-left corner of the first character cell sits on the turtle's pixel, and the
@@ -82,10 +90,14 @@ void TurtlePanel::WriteText(std::string_view text) {
   QTransform transform;
   transform.translate(px, py);
   transform.rotate(-s.font.escapement / 10.0);
+  const QRectF canvas(0, 0, s.w, s.h);
+  // Only the characters that can reach the canvas are laid out: the rest of a text of
+  // millions of characters would cost seconds and gigabytes and show nothing.
+  const double farthest = transform.inverted().mapRect(canvas).right() + metrics.maxWidth() + metrics.height();
+  const QString string = TextUpTo(QString::fromStdString(GbkToUtf8(text)), metrics, farthest);
   const QRectF cell(0, 0, metrics.horizontalAdvance(string) + metrics.height(), metrics.height() * 1.5);
   // Cut to the canvas while still in floating point: the turtle can stand far beyond the
   // range of whole pixel coordinates.
-  const QRectF canvas(0, 0, s.w, s.h);
   const QRectF box = transform.mapRect(cell).adjusted(-2, -2, 2, 2);
   if (!box.intersects(canvas)) return;
   const QRect reach = (box & canvas).toAlignedRect() & QRect(0, 0, s.w, s.h);

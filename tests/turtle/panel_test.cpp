@@ -175,6 +175,28 @@ TEST(TurtleText, FarOffTheCanvasDrawsNothing) {
   EXPECT_EQ(ChangedBox(panel.CompositeImage(), kBackground), QRect());
 }
 
+TEST(TurtleText, ALongTextIsLaidOutOnlyAsFarAsTheCanvasReaches) {
+  const QFontMetricsF metrics(QFont(QStringLiteral("WenQuanYi Micro Hei"), 16));
+  const QString longText(2000000, QLatin1Char('W'));
+  const QString cut = TextUpTo(longText, metrics, 300);
+  EXPECT_LT(cut.size(), 2000);
+  EXPECT_GT(metrics.horizontalAdvance(cut), 300);
+  EXPECT_EQ(TextUpTo(QStringLiteral("WWW"), metrics, 0), QStringLiteral("WWW")) << "a short text is never measured";
+  // What shows is the same as for a text just long enough to cross the canvas, whichever
+  // way the text runs.
+  for (double heading : {90.0, 30.0, 270.0}) {
+    TurtlePanel whole(200, 100), part(200, 100);
+    for (TurtlePanel* panel : {&whole, &part}) {
+      panel->SetHeading(heading);
+      panel->SetPosition(heading == 270 ? 90 : -90, 0);
+    }
+    whole.WriteText(std::string(2000000, 'W'));
+    part.WriteText(std::string(60, 'W'));
+    EXPECT_EQ(whole.CompositeImage(), part.CompositeImage()) << heading;
+    EXPECT_NE(ChangedBox(whole.CompositeImage(), kBackground), QRect()) << heading;
+  }
+}
+
 TEST(TurtleText, EraserWritesInTheBackgroundColourAndTextSurvivesABackgroundChange) {
   TurtlePanel panel(200, 100);
   panel.SetHeading(90);
