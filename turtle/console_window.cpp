@@ -48,6 +48,10 @@ constexpr int kStepBoxLimit = 3;
 constexpr int kPenSizeBoxLimit = 5;
 // The output boxes are repainted at most this often while a script keeps the thread busy.
 constexpr int kOutputPaintIntervalMs = 50;
+// The output box keeps this many of the last lines. A script that writes in an endless
+// loop would otherwise fill the memory within minutes (each line costs the box more than
+// half a kilobyte); the oldest lines make way.
+constexpr int kOutputLineLimit = 20000;
 
 qint64 NowMs() {
   using namespace std::chrono;
@@ -250,6 +254,13 @@ void ConsoleWindow::createWidgets() {
     return box;
   };
   outputBox_ = textBox(outputPage_, u"编辑框控台输出");
+  outputBox_->setMaximumBlockCount(kOutputLineLimit);
+  // Every line changes the range of the scroll bar, and the box answers each change with a
+  // queued call that shows or hides its scroll bars. While a script keeps the thread busy
+  // those calls pile up by the hundred thousand. The vertical bar is always shown, so the
+  // box has nothing to do on its range changes.
+  QObject::disconnect(outputBox_->verticalScrollBar(), SIGNAL(rangeChanged(int, int)), outputBox_,
+                      SLOT(_q_showOrHideScrollBars()));
   hintBox_ = textBox(hintPage_, u"编辑框提示栏");
 
   for (QWidget* page : {controlPage_, outputPage_, hintPage_}) page->installEventFilter(this);

@@ -191,6 +191,20 @@ class ConsoleTest : public QObject {
     QCOMPARE(output->toPlainText(), QString());
   }
 
+  // A script that writes in an endless loop must not fill the memory: the box keeps the
+  // last lines only.
+  void outputBoxKeepsTheLastLines() {
+    Fixture f;
+    auto* output = f.find<QPlainTextEdit>("编辑框控台输出");
+    for (int i = 1; i <= 25000; ++i) f.console.AppendOutput(QString::number(i) + QStringLiteral("\r\n"));
+    QCOMPARE(output->document()->blockCount(), 20000);
+    QVERIFY(output->toPlainText().endsWith(QStringLiteral("\n24999\n25000\n")));
+    QVERIFY(output->toPlainText().startsWith(QStringLiteral("5002\n")));
+    f.console.ClearOutput();
+    f.console.AppendOutput(QStringLiteral("甲\r\n"));
+    QCOMPARE(output->toPlainText(), QStringLiteral("甲\n"));
+  }
+
   void linkUpdatesRunNoActions() {
     Fixture f;
     f.find<QPushButton>("超级按钮左转")->setFocus();
