@@ -1,6 +1,8 @@
 #include "workbench/canvas_area.h"
 
 #include <QEvent>
+#include <QMdiSubWindow>
+#include <QTimer>
 
 #include "turtle/turtle_view.h"
 
@@ -14,6 +16,18 @@ CanvasArea::CanvasArea(TurtlePanel& panel, QWidget* parent) : QMdiArea(parent), 
   setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   // The turtle view is the area's viewport, so the tool windows are its children.
   setViewport(view_);
+  // A minimised window shrinks to a title bar in the bottom left corner, where the console
+  // stands; the window that becomes active would cover it, and the user could no longer
+  // find the window to bring it back. Minimised windows therefore stay on top, raised once
+  // the activation, which raises the active window as its last step, is over.
+  connect(this, &QMdiArea::subWindowActivated, this,
+          [this] { QTimer::singleShot(0, this, &CanvasArea::RaiseMinimisedWindows); });
+}
+
+void CanvasArea::RaiseMinimisedWindows() {
+  for (QMdiSubWindow* window : subWindowList()) {
+    if (window->isMinimized()) window->raise();
+  }
 }
 
 bool CanvasArea::viewportEvent(QEvent* event) {

@@ -18,6 +18,9 @@ class CanvasArea : public QMdiArea {
 
   TurtleView* View() const { return view_; }
 
+  // Puts the title bars of the minimised windows above the open windows.
+  void RaiseMinimisedWindows();
+
  protected:
   bool viewportEvent(QEvent* event) override;
 

@@ -163,6 +163,26 @@ class WindowsTest : public QObject {
     QCOMPARE(main.Code()->Editor()->text(), QStringLiteral("前进(1)"));
   }
 
+  // The title bar of a minimised window lies in the bottom left corner, where the console
+  // stands: when the console comes back and becomes active, it must not cover that bar.
+  void minimisedWindowsStayAboveTheActiveOne() {
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    auto* canvas = main.findChild<CanvasArea*>();
+    QVERIFY(canvas);
+    QVERIFY(!main.ResourceFrame()->close());
+    QVERIFY(!main.ConsoleFrame()->close());
+    main.ConsoleFrame()->showNormal();
+    canvas->setActiveSubWindow(main.ConsoleFrame());
+    QCOMPARE(canvas->activeSubWindow(), main.ConsoleFrame());
+    QVERIFY(main.ResourceFrame()->isMinimized());
+    auto stackedAbove = [&] {
+      const QObjectList stacking = main.ConsoleFrame()->parentWidget()->children();
+      return stacking.indexOf(main.ResourceFrame()) > stacking.indexOf(main.ConsoleFrame());
+    };
+    QTRY_VERIFY(stackedAbove());
+  }
+
   void quitQuestion() {
     WorkbenchFixture workbench;
     MainWindow& main = workbench.window();
