@@ -1,5 +1,6 @@
 #include "workbench/dialogs.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -56,6 +58,42 @@ QMessageBox::Icon IconOfStyle(int style) {
   }
 }
 
+// Room kept free for the window frame around a box.
+constexpr int kFrameAllowance = 40;
+
+// A text too long for the screen would push the buttons of a box below its bottom edge,
+// out of reach of the mouse. When the box is shown, its text is cut to what fits, as a
+// system message box does, and ends in an ellipsis.
+class FitTextOnScreen : public QObject {
+ public:
+  FitTextOnScreen(QMessageBox& box, QString text) : QObject(&box), text_(std::move(text)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    auto* box = static_cast<QMessageBox*>(watched);
+    QScreen* screen = box->screen();
+    if (!screen) return false;
+    const int room = screen->availableGeometry().height() - kFrameAllowance;
+    // A shown box takes the size its text needs at every change of the text.
+    auto fits = [&](qsizetype length) {
+      box->setText(length == text_.size() ? text_ : text_.left(length) + QString::fromUtf16(u"……"));
+      return box->height() <= room;
+    };
+    if (fits(text_.size())) return false;
+    qsizetype shortEnough = 0;
+    qsizetype tooLong = text_.size();
+    while (tooLong - shortEnough > 1) {
+      const qsizetype middle = shortEnough + (tooLong - shortEnough) / 2;
+      (fits(middle) ? shortEnough : tooLong) = middle;
+    }
+    fits(shortEnough);
+    return false;
+  }
+
+ private:
+  QString text_;
+};
+
 }  // namespace
 
 int ShowMessageBox(QWidget* parent, const QString& text, int style, const QString& caption) {
@@ -93,6 +131,7 @@ int ShowMessageBox(QWidget* parent, const QString& text, int style, const QStrin
                   grid->columnCount());
   }
 
+  box.installEventFilter(new FitTextOnScreen(box, shown));
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   for (size_t i = 0; i < rows.size(); ++i) {

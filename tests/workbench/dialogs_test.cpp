@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "tests/workbench/test_support.h"
@@ -78,6 +79,27 @@ class DialogsTest : public QObject {
     QCOMPARE(text, QStringLiteral("第一行\n<b>第二行</b>"));
     QCOMPARE(shownIcon, icon);
     QCOMPARE(pressed, defaultButton);
+  }
+
+  // A text taller than the screen would push the buttons out of reach: it is cut to fit.
+  void messageBoxFitsItsScreen() {
+    const QString text = QStringLiteral("很长").repeated(8000);
+    QString shown;
+    int height = 0;
+    int room = 0;
+    AnswerNextModal([&](QWidget* widget) {
+      auto* box = static_cast<QMessageBox*>(widget);
+      shown = box->text();
+      height = box->height();
+      room = box->screen()->availableGeometry().height();
+      ClickButton(box, QStringLiteral("取消"));
+    });
+    QCOMPARE(ShowMessageBox(nullptr, text, 1, QStringLiteral("title")), 1);
+    QVERIFY(height > 0);
+    QVERIFY2(height <= room, qPrintable(QStringLiteral("%1 > %2").arg(height).arg(room)));
+    QVERIFY(shown.endsWith(QStringLiteral("……")));
+    QVERIFY(shown.size() > 100);
+    QVERIFY(text.startsWith(shown.chopped(2)));
   }
 
   void inputDialogFilters_data() {
