@@ -26,7 +26,9 @@ void CallScript(ExecutorIndex e) {
   std::string fsPath = FileSystemPath(path);
   struct stat st;
   std::string bytes;
-  if (stat(fsPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !ReadWholeFile(fsPath, bytes)) {
+  // Only regular files are scripts: reading a named pipe or a device would wait for ever (or
+  // never end) inside this line, out of reach of the stop window.
+  if (stat(fsPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadWholeFile(fsPath, bytes)) {
     ReportError(e, std::string(kErrorScriptNotFound) + path);
     return;
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "engine/compiled.h"
 #include "engine/context.h"
 #include "engine/paths.h"
@@ -34,8 +36,13 @@ TEST_F(ScriptCallsTest, ErrorsNameTheScriptAndLine) {
   EXPECT_EQ(outcome.console, "");
   EXPECT_EQ(outcome.lastError, "bad.txt;2,行;#0,表达式错误");
 
-  outcome = RunScript(Lines({"", "调用(\"missing.txt\")"}));
-  EXPECT_EQ(outcome.lastError, ";2,行;未找到指定脚本 " + WorkingDirectory() + "/missing.txt");
+  // Only regular files are scripts: a named pipe would wait for a writer for ever.
+  ASSERT_EQ(mkfifo((folder_.path() + "/pipe.txt").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((folder_.path() + "/folder.txt").c_str(), 0700), 0);
+  for (const char* name : {"missing.txt", "pipe.txt", "folder.txt"}) {
+    outcome = RunScript(Lines({"", std::string("调用(\"") + name + "\")"}));
+    EXPECT_EQ(outcome.lastError, ";2,行;未找到指定脚本 " + WorkingDirectory() + "/" + name) << name;
+  }
 }
 
 TEST_F(ScriptCallsTest, EmptyAndShortFilesRunNothing) {
