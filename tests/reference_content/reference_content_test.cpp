@@ -7,7 +7,6 @@
 // and the two meet through Utf8ToGbk and GbkToUtf8.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -284,11 +283,3 @@ TEST(ReferenceContentTest, ExamplesInTheRemarksGiveWhatTheySay) {
 
 }  // namespace
 }  // namespace tavrel
-
-int main(int argc, char** argv) {
-  // The turtle examples draw on a panel, which needs a GUI application for its fonts.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

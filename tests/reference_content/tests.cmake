@@ -3,7 +3,8 @@
 # through the engine with the turtle group on an offscreen panel. The texts of the
 # databases are UTF-8, so this program keeps the compiler's UTF-8 literals.
 if(NOT TAVREL_ENGINE_ONLY)
-  add_executable(tavrel_reference_content_tests ${CMAKE_CURRENT_LIST_DIR}/reference_content_test.cpp)
+  add_executable(tavrel_reference_content_tests ${CMAKE_CURRENT_LIST_DIR}/reference_content_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/gui_test_main.cpp)
   target_link_libraries(tavrel_reference_content_tests PRIVATE
     tavrel_test_support tavrel_turtle tavrel_reference Qt6::Gui GTest::gtest)
   target_compile_definitions(tavrel_reference_content_tests PRIVATE

@@ -2,7 +2,6 @@
 // animation, the turned text, the rotation and the picture decoder on damaged data.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -295,10 +294,3 @@ TEST(PictureDecoder, RefusesDamagedAndOversizedData) {
 
 }  // namespace
 }  // namespace tavrel
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
