@@ -7,6 +7,7 @@
 #include "engine/context.h"
 #include "workbench/code_editor.h"
 #include "workbench/script_files.h"
+#include "workbench/tool_window.h"
 
 namespace tavrel {
 
@@ -25,16 +26,10 @@ CodeWindow::CodeWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void CodeWindow::createWidgets() {
-  auto button = [](QWidget* parent, const char* name, const char* text, QRect place) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setGeometry(place);
-    return b;
-  };
-  menuButton_ = button(this, "按钮菜单", "※菜单※", QRect(8, 3, 55, 20));
-  saveButton_ = button(this, "按钮保存", "F2.保存", QRect(72, 3, 55, 20));
-  tidyButton_ = button(this, "按钮整理代码", "F3.整理代码", QRect(136, 3, 85, 20));
-  runButton_ = button(this, "按钮运行代码", "F5.运行代码", QRect(232, 3, 85, 20));
+  menuButton_ = PlacedButton(this, "按钮菜单", "※菜单※", QRect(8, 3, 55, 20));
+  saveButton_ = PlacedButton(this, "按钮保存", "F2.保存", QRect(72, 3, 55, 20));
+  tidyButton_ = PlacedButton(this, "按钮整理代码", "F3.整理代码", QRect(136, 3, 85, 20));
+  runButton_ = PlacedButton(this, "按钮运行代码", "F5.运行代码", QRect(232, 3, 85, 20));
 
   separator_ = new QFrame(this);
   separator_->setObjectName(QStringLiteral("外形框横条"));
@@ -52,9 +47,9 @@ void CodeWindow::createWidgets() {
   menuPanel_->setFrameShadow(QFrame::Raised);
   menuPanel_->setAutoFillBackground(true);
   menuPanel_->setGeometry(12, 22, 95, 89);
-  newButton_ = button(menuPanel_, "按钮新建", "新建脚本", QRect(3, 8, 89, 20));
-  saveAsButton_ = button(menuPanel_, "按钮另存", "另存脚本", QRect(3, 30, 89, 20));
-  compileButton_ = button(menuPanel_, "按钮脚本编译", "脚本编译", QRect(3, 53, 89, 20));
+  newButton_ = PlacedButton(menuPanel_, "按钮新建", "新建脚本", QRect(3, 8, 89, 20));
+  saveAsButton_ = PlacedButton(menuPanel_, "按钮另存", "另存脚本", QRect(3, 30, 89, 20));
+  compileButton_ = PlacedButton(menuPanel_, "按钮脚本编译", "脚本编译", QRect(3, 53, 89, 20));
   // The panel hides when "※菜单※" loses the focus; its own buttons take no focus, so
   // that a click on them reaches them before the panel goes.
   for (QPushButton* b : {newButton_, saveAsButton_, compileButton_}) b->setFocusPolicy(Qt::NoFocus);

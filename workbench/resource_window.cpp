@@ -11,6 +11,7 @@
 #include "engine/paths.h"
 #include "engine/run.h"
 #include "workbench/function_tree.h"
+#include "workbench/tool_window.h"
 #include "workbench/tutorial_list.h"
 
 namespace tavrel {
@@ -41,19 +42,13 @@ void ResourceWindow::createWidgets() {
   tabs_->addTab(scriptPage_, QStringLiteral("脚本"));
   tabs_->addTab(functionPage_, QStringLiteral("函数"));
 
-  auto button = [](QWidget* page, const char* name, const char* text, QRect place) {
-    auto* b = new QPushButton(QString::fromUtf8(text), page);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setGeometry(place);
-    return b;
-  };
-  aboutButton_ = button(tutorialPage_, "按钮关于软件", "关于软件", QRect(5, 5, 66, 23));
+  aboutButton_ = PlacedButton(tutorialPage_, "按钮关于软件", "关于软件", QRect(5, 5, 66, 23));
   tutorialList_ = new tavrel::TutorialList(runDirectory_, tutorialPage_);
   tutorialList_->setObjectName(QStringLiteral("列表框教程"));
   tutorialList_->setGeometry(1, 30, 95, 104);
 
-  chooseDirectoryButton_ = button(scriptPage_, "按钮置工作目录", "置工作目录", QRect(3, 4, 82, 21));
-  browseButton_ = button(scriptPage_, "按钮浏览目录", "浏览", QRect(92, 4, 54, 21));
+  chooseDirectoryButton_ = PlacedButton(scriptPage_, "按钮置工作目录", "置工作目录", QRect(3, 4, 82, 21));
+  browseButton_ = PlacedButton(scriptPage_, "按钮浏览目录", "浏览", QRect(92, 4, 54, 21));
   directoryBox_ = new QPlainTextEdit(scriptPage_);
   directoryBox_->setObjectName(QStringLiteral("编辑框当前工作目录"));
   directoryBox_->setGeometry(1, 27, 110, 42);
@@ -61,10 +56,10 @@ void ResourceWindow::createWidgets() {
   directoryBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   directoryBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   directoryBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  newButton_ = button(scriptPage_, "按钮新建", "新建", QRect(3, 71, 36, 21));
-  renameButton_ = button(scriptPage_, "按钮改名", "改名", QRect(42, 71, 36, 21));
-  deleteButton_ = button(scriptPage_, "按钮删除", "删除", QRect(81, 71, 36, 21));
-  refreshButton_ = button(scriptPage_, "按钮文件刷新", "刷", QRect(122, 71, 24, 21));
+  newButton_ = PlacedButton(scriptPage_, "按钮新建", "新建", QRect(3, 71, 36, 21));
+  renameButton_ = PlacedButton(scriptPage_, "按钮改名", "改名", QRect(42, 71, 36, 21));
+  deleteButton_ = PlacedButton(scriptPage_, "按钮删除", "删除", QRect(81, 71, 36, 21));
+  refreshButton_ = PlacedButton(scriptPage_, "按钮文件刷新", "刷", QRect(122, 71, 24, 21));
   scriptFileList_ = new QListWidget(scriptPage_);
   scriptFileList_->setObjectName(QStringLiteral("文件框1"));
   scriptFileList_->setGeometry(1, 94, 96, 104);

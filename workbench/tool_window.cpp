@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLayout>
+#include <QPushButton>
 
 namespace tavrel {
 
@@ -25,6 +26,13 @@ void ToolWindow::closeEvent(QCloseEvent* event) {
   }
   event->ignore();
   showMinimized();
+}
+
+QPushButton* PlacedButton(QWidget* parent, const char* name, const char* text, QRect place) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setObjectName(QString::fromUtf8(name));
+  button->setGeometry(place);
+  return button;
 }
 
 }  // namespace tavrel

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QRect>
+
+class QPushButton;
 
 namespace tavrel {
 
@@ -22,5 +25,9 @@ class ToolWindow : public QMdiSubWindow {
  private:
   bool closable_ = false;
 };
+
+// A push button of a tool window's content at its design place; `name` (the control's
+// name, which tests look it up by) and `text` are UTF-8.
+QPushButton* PlacedButton(QWidget* parent, const char* name, const char* text, QRect place);
 
 }  // namespace tavrel
