@@ -264,7 +264,7 @@ void TemporaryFileName(ExecutorIndex e) {
 // Reads a whole regular file; "" for anything else or on failure.
 std::string ReadFileBytes(const std::string& path) {
   std::string contents;
-  if (!IsRegularFile(path) || !ReadWholeFile(path, contents)) contents.clear();
+  if (!ReadRegularFile(path, contents)) contents.clear();
   return contents;
 }
 

@@ -222,11 +222,6 @@ bool ReplaceableFile(const std::string& path, std::string& replaced) {
   return S_ISREG(status.st_mode) && (AttributesOf(status, LastComponent(replaced)) & kAttributeReadOnly) == 0;
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 bool CopyFileReplacing(const std::string& source, const std::string& target) {
   // O_NONBLOCK keeps a named pipe from blocking the open; it is no regular file anyway.
   FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

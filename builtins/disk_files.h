@@ -43,10 +43,6 @@ void ForEachMatch(const std::string& pattern, bool withAttributes,
 // with the read-only attribute: a new file renamed over it would pass by its protection.
 bool ReplaceableFile(const std::string& path, std::string& replaced);
 
-// A regular file (after links); only those are read whole, since a device such as
-// /dev/zero or a named pipe would never end or never start.
-bool IsRegularFile(const std::string& path);
-
 // Copies a regular file with its permission bits and last-write time, overwriting the
 // target, through a temporary file and a rename so that a failed copy leaves the old
 // target as it was. Refuses to copy a file onto itself and, as ReplaceableFile says, onto

@@ -1,10 +1,10 @@
 #include "builtins/ini_file.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "builtins/disk_files.h"
 #include "engine/gbk_text.h"
 #include "engine/paths.h"
 
@@ -172,7 +172,7 @@ bool ReadProfileFile(const std::string& path, std::string& contents, bool& missi
     contents.clear();
     return true;
   }
-  return S_ISREG(st.st_mode) && ReadWholeFile(path, contents);
+  return ReadRegularFile(path, contents);
 }
 
 }  // namespace
@@ -284,24 +284,13 @@ bool WriteProfileValue(const std::string& path, std::string_view section, std::s
   // A read-only file is not written, as the profile service refuses to open it for
   // writing. Replacing it through a new file needs only the folder's permission and would
   // get round the file's own; a file without any write permission is read-only for the
-  // administrator too.
-  struct stat st;
-  if (!missing && (access(path.c_str(), W_OK) != 0 ||
-                   (stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))) {
-    return false;
-  }
+  // administrator too. A name that is a link stays a link: the file it names, which was
+  // read, is the one that changes.
+  std::string target = path;
+  if (!missing && (!ReplaceableFile(path, target) || access(target.c_str(), W_OK) != 0)) return false;
   std::string updated = WithProfileValue(contents, section, item, value);
   if (!missing && updated == contents) return true;
-  // A name that is a link stays a link: the file it names, which was read, is the one
-  // that changes.
-  if (!missing) {
-    if (char* target = realpath(path.c_str(), nullptr)) {
-      std::string resolved(target);
-      free(target);
-      return WriteFileReplacing(resolved, updated);
-    }
-  }
-  return WriteFileReplacing(path, updated);
+  return WriteFileReplacing(target, updated);
 }
 
 }  // namespace tavrel

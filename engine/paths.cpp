@@ -24,11 +24,14 @@ std::string FileSystemPath(std::string_view path) {
 
 std::string ScriptPathText(std::string_view fileSystemPath) { return Utf8ToGbk(fileSystemPath); }
 
-bool ReadWholeFile(const std::string& fileSystemPath, std::string& contents) {
-  int fd = open(fileSystemPath.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// Reads an open file to its end and closes it; with `regularOnly`, anything but a regular
+// file is refused.
+bool ReadOpenFile(int fd, bool regularOnly, std::string& contents) {
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
     close(fd);
     return false;
   }
@@ -46,6 +49,18 @@ bool ReadWholeFile(const std::string& fileSystemPath, std::string& contents) {
   }
   close(fd);
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& fileSystemPath, std::string& contents) {
+  return ReadOpenFile(open(fileSystemPath.c_str(), O_RDONLY | O_CLOEXEC), false, contents);
+}
+
+bool ReadRegularFile(const std::string& fileSystemPath, std::string& contents) {
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer; a regular file reads
+  // the same either way.
+  return ReadOpenFile(open(fileSystemPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), true, contents);
 }
 
 bool WriteFileReplacing(const std::string& fileSystemPath, std::string_view contents) {

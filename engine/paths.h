@@ -17,6 +17,11 @@ std::string ScriptPathText(std::string_view fileSystemPath);
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& fileSystemPath, std::string& contents);
 
+// Reads a whole regular file; false for anything else (a folder, a named pipe, a device)
+// without waiting: opening a pipe waits for a writer, and a device may never end, out of
+// reach of the stop window.
+bool ReadRegularFile(const std::string& fileSystemPath, std::string& contents);
+
 // Replaces a file through a temporary file in the same folder and a rename, so that a
 // failed write leaves the old file as it was. False when the write failed.
 bool WriteFileReplacing(const std::string& fileSystemPath, std::string_view contents);

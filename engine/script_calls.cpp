@@ -1,6 +1,5 @@
 #include "engine/script_calls.h"
 
-#include <sys/stat.h>
 
 #include "engine/compiled.h"
 #include "engine/conventions.h"
@@ -24,11 +23,9 @@ void CallScript(ExecutorIndex e) {
   std::string name = ArgumentValue(e, 1);
   std::string path = WorkingDirectory().empty() ? name : WorkingDirectory() + "/" + name;
   std::string fsPath = FileSystemPath(path);
-  struct stat st;
   std::string bytes;
-  // Only regular files are scripts: reading a named pipe or a device would wait for ever (or
-  // never end) inside this line, out of reach of the stop window.
-  if (stat(fsPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadWholeFile(fsPath, bytes)) {
+  // Only regular files are scripts.
+  if (!ReadRegularFile(fsPath, bytes)) {
     ReportError(e, std::string(kErrorScriptNotFound) + path);
     return;
   }

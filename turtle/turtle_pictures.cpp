@@ -2,7 +2,6 @@
 // layouts, and reading a canvas colour back.
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 #include "engine/paths.h"
 #include "turtle/panel_state.h"
@@ -58,8 +57,7 @@ void DrawPictureLayout(PanelState& s, const QImage& picture, int64_t left, int64
 bool ReadPictureFile(std::string_view pathText, std::string& bytes) {
   if (pathText.empty()) return false;
   const std::string path = FileSystemPath(pathText);
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ReadWholeFile(path, bytes);
+  return ReadRegularFile(path, bytes);
 }
 
 bool TurtlePanel::LoadPictureFile(std::string_view pathText, int32_t x, int32_t y, std::optional<int32_t> width,
