@@ -1,11 +1,18 @@
 #include "engine/encoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
 namespace tavrel {
 
 namespace {
+
+// The length of the UTF-8 sequence that starts with c, within what is left.
+size_t Utf8SequenceLength(unsigned char c, size_t left) {
+  size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  return n <= left ? n : left;
+}
 
 // An iconv descriptor for one direction, opened once per thread and reset before use.
 class Converter {
@@ -19,7 +26,8 @@ class Converter {
 
   // Converts text; at an input sequence that cannot be converted, writes "?" and skips
   // one character of the input (judged by what is left over, not by iconv's result).
-  std::string Convert(std::string_view text, bool inputIsUtf8) {
+  // With `failure` given, stops there instead and sets it to the sequence's offset.
+  std::string Convert(std::string_view text, bool inputIsUtf8, size_t* failure = nullptr) {
     std::string out;
     if (handle_ == reinterpret_cast<iconv_t>(-1)) return std::string(text);
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);
@@ -37,6 +45,10 @@ class Converter {
         outPtr = out.data() + used;
         outLeft = out.size() - used;
         continue;
+      }
+      if (failure) {
+        *failure = static_cast<size_t>(in - text.data());
+        return out;
       }
       // EILSEQ or EINVAL: replace one input character by "?".
       size_t skip = inputIsUtf8 ? Utf8SequenceLength(static_cast<unsigned char>(*in), inLeft)
@@ -58,10 +70,6 @@ class Converter {
   }
 
  private:
-  static size_t Utf8SequenceLength(unsigned char c, size_t left) {
-    size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    return n <= left ? n : left;
-  }
   static size_t GbkSequenceLength(unsigned char c, size_t left) {
     return (c >= 0x81 && left >= 2) ? 2 : 1;
   }
@@ -74,18 +82,113 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
+Converter& Utf8ToGbkConverter() {
+  thread_local Converter converter("CP936", "UTF-8");
+  return converter;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates, nothing
+// beyond U+10FFFF.
+bool IsValidUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (static_cast<size_t>(end - p) < length || p[1] < low || p[1] > high) return false;
+    for (size_t i = 2; i < length; ++i)
+      if (p[i] < 0x80 || p[i] > 0xBF) return false;
+    p += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string Utf8ToGbk(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
-  thread_local Converter converter("CP936", "UTF-8");
-  return converter.Convert(utf8, true);
+  return Utf8ToGbkConverter().Convert(utf8, true);
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
   if (IsAscii(gbk)) return std::string(gbk);
   thread_local Converter converter("UTF-8", "CP936");
   return converter.Convert(gbk, false);
+}
+
+FileEncoding DetectFileEncoding(std::string_view bytes) {
+  if (bytes.starts_with(kByteOrderMark)) return FileEncoding::kUtf8WithBom;
+  if (!IsAscii(bytes) && IsValidUtf8(bytes)) return FileEncoding::kUtf8;
+  return FileEncoding::kCodePage936;
+}
+
+FileText FileText::FromFileBytes(std::string_view fileBytes) {
+  FileText text;
+  text.bytes = std::string(fileBytes.substr(0, fileBytes.find('\0')));
+  text.encoding = DetectFileEncoding(text.bytes);
+  return text;
+}
+
+std::string FileText::AsGbk() const {
+  if (encoding == FileEncoding::kCodePage936) return bytes;
+  return Utf8ToGbk(AsUtf8());
+}
+
+std::string FileText::AsUtf8() const {
+  if (encoding == FileEncoding::kCodePage936) return GbkToUtf8(bytes);
+  if (encoding == FileEncoding::kUtf8WithBom) return bytes.substr(kByteOrderMark.size());
+  return bytes;
+}
+
+char32_t UnencodableCharacter::CodePoint() const {
+  if (character.empty()) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(character.data());
+  const size_t length = Utf8SequenceLength(p[0], character.size());
+  if (length == 1) return p[0];
+  char32_t code = p[0] & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) code = (code << 6) | (p[i] & 0x3F);
+  return code;
+}
+
+bool EncodeFileText(std::string_view utf8, FileEncoding encoding, std::string& bytes, UnencodableCharacter& problem) {
+  if (encoding == FileEncoding::kUtf8WithBom) {
+    bytes = std::string(kByteOrderMark) + std::string(utf8);
+    return true;
+  }
+  if (encoding == FileEncoding::kUtf8 || IsAscii(utf8)) {
+    bytes = std::string(utf8);
+    return true;
+  }
+  size_t failure = std::string_view::npos;
+  std::string converted = Utf8ToGbkConverter().Convert(utf8, true, &failure);
+  if (failure == std::string_view::npos) {
+    bytes = std::move(converted);
+    return true;
+  }
+  const auto first = static_cast<unsigned char>(utf8[failure]);
+  problem.line = 1 + static_cast<size_t>(std::count(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(failure), '\n'));
+  problem.character = std::string(utf8.substr(failure, Utf8SequenceLength(first, utf8.size() - failure)));
+  return false;
 }
 
 }  // namespace tavrel

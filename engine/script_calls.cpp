@@ -1,8 +1,8 @@
 #include "engine/script_calls.h"
 
-
 #include "engine/compiled.h"
 #include "engine/conventions.h"
+#include "engine/encoding.h"
 #include "engine/errors.h"
 #include "engine/executor.h"
 #include "engine/host.h"
@@ -32,8 +32,8 @@ void CallScript(ExecutorIndex e) {
   if (bytes.empty()) return;
   std::string text;
   if (bytes.front() != '\0') {
-    bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
-    text = NormaliseText(bytes, false);
+    // A script written with a Linux editor is UTF-8; the engine reads code page 936.
+    text = NormaliseText(FileText::FromFileBytes(bytes).AsGbk(), false);
   } else {
     if (bytes.size() < 6) return;
     text = ReadCompiledScript(bytes);

@@ -64,17 +64,18 @@ void CodeEditor::ApplyMarginRule() {
   if (width >= 0) SendScintilla(SCI_SETMARGINWIDTHN, 0UL, static_cast<long>(width));
 }
 
-std::string CodeEditor::Text() const {
+std::string CodeEditor::Text() const { return FromEditorText(Utf8Text()); }
+
+void CodeEditor::SetText(std::string_view gbk) { SetUtf8Text(ToEditorText(gbk)); }
+
+std::string CodeEditor::Utf8Text() const {
   const long length = SendScintilla(SCI_GETLENGTH);
   std::vector<char> bytes(static_cast<size_t>(length) + 1, '\0');
   SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), static_cast<void*>(bytes.data()));
-  return FromEditorText(std::string_view(bytes.data(), static_cast<size_t>(length)));
+  return std::string(bytes.data(), static_cast<size_t>(length));
 }
 
-void CodeEditor::SetText(std::string_view gbk) {
-  const std::string utf8 = ToEditorText(gbk);
-  SendScintilla(SCI_SETTEXT, 0UL, utf8.c_str());
-}
+void CodeEditor::SetUtf8Text(std::string_view utf8) { SendScintilla(SCI_SETTEXT, 0UL, std::string(utf8).c_str()); }
 
 void CodeEditor::ClearAll() { SendScintilla(SCI_CLEARALL); }
 

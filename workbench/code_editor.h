@@ -40,6 +40,10 @@ class CodeEditor : public QsciScintilla {
   std::string Text() const;
   // Replaces the whole text with ToEditorText of a code page 936 text.
   void SetText(std::string_view gbk);
+  // The document's own UTF-8 bytes, for a file saved as UTF-8 and for characters that code
+  // page 936 cannot hold.
+  std::string Utf8Text() const;
+  void SetUtf8Text(std::string_view utf8);
   // Empties the document.
   void ClearAll();
   // The selected text as code page 936 ("" when nothing is selected).

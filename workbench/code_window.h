@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/encoding.h"
+
 class QFrame;
 class QPushButton;
 
@@ -31,9 +33,14 @@ class CodeWindow : public QWidget {
   void SetRunButtonColor(int32_t colour);
 
   // The script file the editor text belongs to (code page 936, relative to the working
-  // directory), "" when none.
+  // directory), "" when none, and the encoding that file is kept in: a UTF-8 file stays
+  // UTF-8 when saved; new files are code page 936.
   const std::string& CurrentScriptFile() const { return currentScriptFile_; }
-  void SetCurrentScriptFile(std::string name) { currentScriptFile_ = std::move(name); }
+  FileEncoding CurrentScriptEncoding() const { return currentScriptEncoding_; }
+  void SetCurrentScriptFile(std::string name, FileEncoding encoding = FileEncoding::kCodePage936) {
+    currentScriptFile_ = std::move(name);
+    currentScriptEncoding_ = encoding;
+  }
 
   // What saves, empties and compiles the editor's script; not owned. Without it the
   // buttons for those do nothing.
@@ -73,6 +80,7 @@ class CodeWindow : public QWidget {
   QPushButton* compileButton_ = nullptr;
   int32_t runButtonColor_ = kRunIdleColor;
   std::string currentScriptFile_;
+  FileEncoding currentScriptEncoding_ = FileEncoding::kCodePage936;
   ScriptFiles* scriptFiles_ = nullptr;
 };
 

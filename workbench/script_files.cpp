@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +50,8 @@ constexpr char kDeleteQuestionAfter[] = " 脚本？";
 // A script that the list shows but that cannot be read is not opened: an empty editor
 // bound to its name would overwrite the file at the next save.
 constexpr char kOpenFailed[] = "打开失败！无磁盘读权限！";
+// A file is never saved with "?" in place of a character the user typed.
+constexpr char kUnencodable[] = "保存失败！第 %1 行的字符“%2”（U+%3）无法用 GBK 编码保存，请删掉或换掉它。";
 
 constexpr char kCompilePrompt[] = "请输入脚本编译名称，默认扩展名为( .ejb )，忽略可自动添加。";
 constexpr char kCompileTitle[] = "脚本编译：";
@@ -103,31 +104,10 @@ bool AskScriptName(QWidget* parent, const QString& prompt, const QString& title,
   return true;
 }
 
-bool ReadScriptFile(const std::string& fileSystemPath, std::string& text) {
-  // Opening without waiting: a named pipe would otherwise block until a writer comes.
-  const int fd = open(fileSystemPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    return false;
-  }
+bool ReadScriptFile(const std::string& fileSystemPath, FileText& text) {
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  const size_t zero = bytes.find('\0');
-  if (zero != std::string::npos) bytes.resize(zero);
-  text = std::move(bytes);
+  if (!ReadRegularFile(fileSystemPath, bytes)) return false;
+  text = FileText::FromFileBytes(bytes);
   return true;
 }
 
@@ -167,26 +147,35 @@ std::string ScriptFiles::EditorText() const { return code_.Editor()->Text(); }
 
 std::string ScriptFiles::CurrentFileText() const {
   const std::string& current = code_.CurrentScriptFile();
-  std::string text;
+  FileText text;
   if (current.empty() || !ReadScriptFile(FileSystemPath(current), text)) return std::string();
-  return text;
+  return text.AsGbk();
 }
 
-void ScriptFiles::ReplaceEditorText(std::string_view text, bool empty) {
+void ScriptFiles::ReplaceEditorText(std::string_view utf8, bool empty) {
   CodeEditor* editor = code_.Editor();
   if (empty) {
     editor->ClearAll();
   } else {
-    editor->SetText(text);
+    editor->SetUtf8Text(utf8);
   }
   // Undoing past this point would bring back the text of another script under this
   // script's name, which the next save would then write over it.
   editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
 }
 
-void ScriptFiles::SetCurrentScript(const std::string& name) {
-  code_.SetCurrentScriptFile(name);
+void ScriptFiles::SetCurrentScript(const std::string& name, FileEncoding encoding) {
+  code_.SetCurrentScriptFile(name, encoding);
   SetCodeWindowTitle(Shown(name));
+}
+
+bool ScriptFiles::FileBytesOfEditorText(FileEncoding encoding, std::string& bytes) {
+  UnencodableCharacter problem;
+  if (EncodeFileText(code_.Editor()->Utf8Text(), encoding, bytes, problem)) return true;
+  const QString character = QString::fromStdString(problem.character);
+  const QString codePoint = QString::number(static_cast<uint>(problem.CodePoint()), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+  ShowMessage(&code_, Utf8(kUnencodable).arg(problem.line).arg(character, codePoint));
+  return false;
 }
 
 void ScriptFiles::SetCodeWindowTitle(const QString& title) {
@@ -216,7 +205,9 @@ void ScriptFiles::SaveScript() { Save(); }
 ScriptFiles::SaveOutcome ScriptFiles::Save() {
   const std::string current = code_.CurrentScriptFile();
   if (current.empty()) return RunNameLoop(Utf8(kSaveTitle), NameLoopWrite::kSave);
-  if (WriteFileReplacing(FileSystemPath(current), EditorText())) return SaveOutcome::kSaved;
+  std::string bytes;
+  if (!FileBytesOfEditorText(code_.CurrentScriptEncoding(), bytes)) return SaveOutcome::kFailed;
+  if (WriteFileReplacing(FileSystemPath(current), bytes)) return SaveOutcome::kSaved;
   // A save to the script that the editor belongs to reports its failure as a save under a
   // new name does; a silent failure would let the user believe the work was kept.
   ShowMessage(&code_, Utf8(kSaveFailed));
@@ -247,12 +238,15 @@ ScriptFiles::SaveOutcome ScriptFiles::RunNameLoop(const QString& title, NameLoop
 }
 
 bool ScriptFiles::SaveUnderNewName(const std::string& name) {
-  if (!WriteFileReplacing(FileSystemPath(name), EditorText())) {
+  // A new file is code page 936, as the program has always written its scripts.
+  std::string bytes;
+  if (!FileBytesOfEditorText(FileEncoding::kCodePage936, bytes)) return false;
+  if (!WriteFileReplacing(FileSystemPath(name), bytes)) {
     ShowMessage(&code_, Utf8(kSaveFailed));
     return false;
   }
   resources_.RefreshScriptList();
-  SetCurrentScript(name);
+  SetCurrentScript(name, FileEncoding::kCodePage936);
   return true;
 }
 
@@ -309,13 +303,13 @@ void ScriptFiles::OpenScript(const QString& listedName) {
   // which must lead back to the same file.
   const std::string name = Utf8ToGbk(listedName.toStdString());
   const std::string path = FileSystemPath(name);
-  std::string text;
+  FileText text;
   if (path != listedName.toStdString() || !ReadScriptFile(path, text)) {
     ShowMessage(&resources_, Utf8(kOpenFailed));
     return;
   }
-  SetCurrentScript(name);
-  ReplaceEditorText(text, false);
+  SetCurrentScript(name, text.encoding);
+  ReplaceEditorText(text.AsUtf8(), false);
 }
 
 void ScriptFiles::RenameScript() {

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/encoding.h"
+
 class QWidget;
 
 namespace tavrel {
@@ -30,10 +32,11 @@ std::string WithExtension(std::string name, std::string_view extension);
 // with the edited text in `name`.
 bool AskScriptName(QWidget* parent, const QString& prompt, const QString& title, std::string& name);
 
-// Reads a script file as text: its bytes up to the first zero byte. Only regular files are
-// read (a pipe or a device named like a script would block or never end); false when the
-// file cannot be read. `fileSystemPath` is UTF-8.
-bool ReadScriptFile(const std::string& fileSystemPath, std::string& text);
+// Reads a script file as text: its bytes up to the first zero byte, in the encoding they
+// are in (code page 936 or UTF-8). Only regular files are read (a pipe or a device named
+// like a script would block or never end); false when the file cannot be read.
+// `fileSystemPath` is UTF-8.
+bool ReadScriptFile(const std::string& fileSystemPath, FileText& text);
 
 class ScriptFiles : public QObject {
   Q_OBJECT
@@ -80,10 +83,13 @@ class ScriptFiles : public QObject {
   std::string EditorText() const;
   // The content of the current script file, "" when there is none or it cannot be read.
   std::string CurrentFileText() const;
-  // Puts a text that belongs to a file (or to none) into the editor, with a fresh undo
-  // history.
-  void ReplaceEditorText(std::string_view text, bool empty);
-  void SetCurrentScript(const std::string& name);
+  // Puts a UTF-8 text that belongs to a file (or to none) into the editor, with a fresh
+  // undo history.
+  void ReplaceEditorText(std::string_view utf8, bool empty);
+  void SetCurrentScript(const std::string& name, FileEncoding encoding);
+  // The bytes that the editor text makes in a file of that encoding; false, after telling
+  // the user which character code page 936 cannot hold, when there is none.
+  bool FileBytesOfEditorText(FileEncoding encoding, std::string& bytes);
   void SetCodeWindowTitle(const QString& title);
   void ShowMessage(QWidget* parent, const QString& text);
   int AskQuestion(QWidget* parent, const QString& text, int buttons);

@@ -30,6 +30,15 @@ TEST_F(ScriptCallsTest, CallsPassArgumentsAndReturnValues) {
   EXPECT_EQ(outcome.lastError, "");
 }
 
+TEST_F(ScriptCallsTest, CalledScriptsMayBeUtf8) {
+  auto utf8 = [](std::u8string_view text) { return std::string(reinterpret_cast<const char*>(text.data()), text.size()); };
+  folder_.Write("utf8.txt", utf8(u8"控台输出(\"你好\" $ 参数值(1))\n"));
+  folder_.Write("bom.txt", "\xEF\xBB\xBF" + utf8(u8"返回(\"世界\")"));
+  RunOutcome outcome = RunScript(Lines({"调用(\"utf8.txt\",\"！\")", "控台输出(调用(\"bom.txt\"))"}));
+  EXPECT_EQ(outcome.console, "你好！\r\n世界\r\n");
+  EXPECT_EQ(outcome.lastError, "");
+}
+
 TEST_F(ScriptCallsTest, ErrorsNameTheScriptAndLine) {
   folder_.Write("bad.txt", Lines({"a=1", "a=", "控台输出(\"never\")"}));
   RunOutcome outcome = RunScript(Lines({"x=1", "调用(\"bad.txt\")", "控台输出(\"caller goes on\")"}));

@@ -234,6 +234,49 @@ class ScriptFilesTest : public QObject {
     QCOMPARE(bench.Get(QStringLiteral("lf.txt")), Gbk(QStringLiteral("一\n二")));
   }
 
+  void filesKeepTheirEncoding_data() {
+    QTest::addColumn<QByteArray>("before");  // the file as another program wrote it
+    QTest::addColumn<QString>("shown");      // what the editor shows after opening it
+    QTest::addColumn<QByteArray>("after");   // the file after a line was added and saved
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QString text = QStringLiteral("写(\"你好\")\n");
+    QTest::newRow("code page 936") << Gbk(text) << text << Gbk(text + QStringLiteral("x=1"));
+    QTest::newRow("utf-8 from echo") << text.toUtf8() << text << (text + QStringLiteral("x=1")).toUtf8();
+    QTest::newRow("utf-8 with a byte-order mark") << mark + text.toUtf8() << text
+                                                  << mark + (text + QStringLiteral("x=1")).toUtf8();
+    const QString emoji = QStringLiteral("写(\"😀\")\n");
+    QTest::newRow("utf-8 keeps what code page 936 lacks") << emoji.toUtf8() << emoji
+                                                          << (emoji + QStringLiteral("x=1")).toUtf8();
+  }
+
+  void filesKeepTheirEncoding() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, after);
+    ScriptBench bench;
+    bench.Put(QStringLiteral("a.txt"), before);
+    bench.Flow({}, [&] { bench.DoubleClickListed(QStringLiteral("a.txt")); });
+    QCOMPARE(bench.editor()->text(), shown);
+    bench.editor()->append(QStringLiteral("x=1"));
+    QCOMPARE(bench.Flow({}, [&] { bench.CodeButton("按钮保存"); }), QStringList());
+    QCOMPARE(bench.Get(QStringLiteral("a.txt")), after);
+  }
+
+  void aCharacterWithoutACodePage936FormIsNeverSavedAsAQuestionMark() {
+    ScriptBench bench;
+    const QString refused = QStringLiteral("信息：|保存失败！第 2 行的字符“😀”（U+1F600）无法用 GBK 编码保存，请删掉或换掉它。");
+    bench.Put(QStringLiteral("a.txt"), Gbk(QStringLiteral("甲")));
+    bench.Flow({}, [&] { bench.DoubleClickListed(QStringLiteral("a.txt")); });
+    bench.editor()->setText(QStringLiteral("甲\r\n乙😀"));
+    QCOMPARE(bench.Flow({"确定"}, [&] { bench.CodeButton("按钮保存"); }), QStringList{refused});
+    QCOMPARE(bench.Get(QStringLiteral("a.txt")), Gbk(QStringLiteral("甲")));
+    // A new file is code page 936 as well: nothing is written and the editor keeps its file.
+    QCOMPARE(bench.Flow({"=b", "确定"}, [&] { bench.CodeMenuButton("按钮另存"); }), (QStringList{kSavePrompt, refused}));
+    QVERIFY(bench.Get(QStringLiteral("b.txt")).isNull());
+    QCOMPARE(bench.Current(), QStringLiteral("a.txt"));
+    QCOMPARE(bench.editor()->text(), QStringLiteral("甲\r\n乙😀"));
+  }
+
   void aScriptThatCannotBeReadIsNotOpened() {
     ScriptBench bench;
     bench.Put(QStringLiteral("gone.txt"), "x");
