@@ -9,12 +9,15 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "builtins/groups.h"
 #include "engine/compiled.h"
 #include "engine/context.h"
+#include "engine/encoding.h"
 #include "engine/paths.h"
 #include "engine/run.h"
 #include "runner/console_host.h"
@@ -28,10 +31,43 @@ constexpr int kExitOk = 0;
 constexpr int kExitScriptError = 1;
 constexpr int kExitUsage = 2;
 
+constexpr char kUsage[] = "usage: tavrel-run [--canvas WxH] [--save FILE] SCRIPT\n";
+
+constexpr char kHelp[] =
+    "Runs a Tavrel script without a window and prints what the console would show.\n"
+    "SCRIPT is a script file (code page 936 or UTF-8 text, or a compiled .ejb file);\n"
+    "- reads the script from standard input. Options come before SCRIPT, in any order.\n"
+    "\n"
+    "  --canvas WxH   the size of the turtle's canvas (default 800x600)\n"
+    "  --save FILE    writes the drawing to FILE (.png or .bmp) after the run\n"
+    "  --help         shows this help and exits\n"
+    "  --version      shows the version and exits\n"
+    "\n"
+    "Exit status: 0 after a normal end, 1 after a script error, 2 when the script cannot\n"
+    "be read or the command line is wrong.\n";
+
 int Usage(const char* message) {
   if (message) std::fprintf(stderr, "tavrel-run: %s\n", message);
-  std::fprintf(stderr, "usage: tavrel-run [--canvas WxH] [--save FILE] SCRIPT\n");
+  std::fputs(kUsage, stderr);
   return kExitUsage;
+}
+
+// Reads the script's bytes: from standard input for "-", else from the file.
+bool ReadScript(const std::string& path, std::string& bytes) {
+  if (path != "-") return tavrel::ReadWholeFile(path, bytes);
+  bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  return !std::cin.bad();
+}
+
+// A UTF-8 script is read as code page 936, where a character without a form becomes "?";
+// the user learns which character that was, on standard error, not through a puzzling run.
+void WarnAboutUnencodable(const std::string& path, const tavrel::FileText& text) {
+  if (text.encoding == tavrel::FileEncoding::kCodePage936) return;
+  std::string bytes;
+  tavrel::UnencodableCharacter problem;
+  if (tavrel::EncodeFileText(text.AsUtf8(), tavrel::FileEncoding::kCodePage936, bytes, problem)) return;
+  std::fprintf(stderr, "tavrel-run: %s, line %zu: \"%s\" (U+%04X) has no code page 936 form and runs as \"?\"\n",
+               path.c_str(), problem.line, problem.character.c_str(), static_cast<unsigned>(problem.CodePoint()));
 }
 
 // The largest canvas side the runner accepts.
@@ -109,10 +145,25 @@ int main(int argc, char** argv) {
   std::string scriptPath;
   std::string savePath;
   int canvasWidth = 800, canvasHeight = 600;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+      if (!scriptPath.empty()) return Usage("only one script can be run");
+      scriptPath = arg;
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
-      Usage(nullptr);
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return kExitOk;
+    }
+    if (arg == "--version") {
+      std::printf("tavrel-run %s\n", TAVREL_VERSION);
       return kExitOk;
     }
     if (arg == "--canvas" || arg == "--save") {
@@ -126,20 +177,22 @@ int main(int argc, char** argv) {
       }
       continue;
     }
-    if (arg.size() > 1 && arg[0] == '-') return Usage(("unknown option " + arg).c_str());
-    if (!scriptPath.empty()) return Usage("only one script can be run");
-    scriptPath = arg;
+    return Usage(("unknown option " + arg).c_str());
   }
   if (scriptPath.empty()) return Usage("no script given");
 
   std::string bytes;
-  if (!ReadWholeFile(scriptPath, bytes)) {
+  if (!ReadScript(scriptPath, bytes)) {
     std::fprintf(stderr, "tavrel-run: cannot read %s: %s\n", scriptPath.c_str(), std::strerror(errno));
     return kExitUsage;
   }
+  // A script from standard input runs in the current directory and, like editor text that
+  // belongs to no file, has no name.
+  const bool fromStandardInput = scriptPath == "-";
   std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(scriptPath, ec);
-  std::string name = ScriptPathText(std::filesystem::path(scriptPath).filename().string());
+  std::filesystem::path folder =
+      fromStandardInput ? std::filesystem::current_path(ec) : std::filesystem::absolute(scriptPath, ec).parent_path();
+  std::string name = fromStandardInput ? std::string() : ScriptPathText(std::filesystem::path(scriptPath).filename().string());
 
   // Text needs a GUI application for its fonts; without a display the runner draws
   // offscreen, which it chooses itself unless a platform is given.
@@ -156,7 +209,7 @@ int main(int argc, char** argv) {
   SetHost(&host);
   PutEngineToRest();
   RegisterCoreBuiltins();
-  SetWorkingDirectory(ScriptPathText(absolute.parent_path().string()));
+  SetWorkingDirectory(ScriptPathText(folder.string()));
   RegisterTurtleBuiltins();
 
   // A compiled script starts with a zero byte; a text script is taken up to its first one.
@@ -165,7 +218,9 @@ int main(int argc, char** argv) {
   if (compiled) {
     if (bytes.size() >= 6) text = ReadCompiledScript(bytes);
   } else {
-    text = bytes.substr(0, bytes.find('\0'));
+    const FileText file = FileText::FromFileBytes(bytes);
+    WarnAboutUnencodable(scriptPath, file);
+    text = file.AsGbk();
   }
 
   GlobalTable().Clear();

@@ -22,3 +22,31 @@ expect_status(2 ${WORK_DIR})
 expect_status(2 --no-such-option ${WORK_DIR}/ok.txt)
 expect_status(2 ${WORK_DIR}/ok.txt ${WORK_DIR}/ok.txt)
 expect_status(0 ${WORK_DIR}/ok.txt)
+
+# The usual conventions: --help and --version answer on standard output with status 0;
+# options come before the script in any order; "-" reads the script from standard input.
+function(expect_output expected_status expected_output)
+  cmake_parse_arguments(RUN "" "INPUT" "" ${ARGN})
+  set(input_option "")
+  if(RUN_INPUT)
+    set(input_option INPUT_FILE ${RUN_INPUT})
+  endif()
+  execute_process(COMMAND ${RUNNER} ${RUN_UNPARSED_ARGUMENTS} ${input_option} OUTPUT_VARIABLE out
+    ERROR_VARIABLE err RESULT_VARIABLE status WORKING_DIRECTORY ${WORK_DIR} TIMEOUT 60)
+  if(NOT status STREQUAL expected_status OR NOT out MATCHES "${expected_output}")
+    message(FATAL_ERROR "tavrel-run ${RUN_UNPARSED_ARGUMENTS}: status ${status}, output\n${out}${err}\n"
+      "expected status ${expected_status} and output matching ${expected_output}")
+  endif()
+endfunction()
+
+expect_output(0 "^tavrel-run [0-9]+\\.[0-9]+\n$" --version)
+expect_output(0 "^usage: tavrel-run .*--version" --help)
+expect_output(0 "^ok.txt 开始运行\r?\nok.txt 运行完毕" --save ${WORK_DIR}/a.png --canvas 20x10 ok.txt)
+expect_output(0 "^ok.txt 开始运行\r?\nok.txt 运行完毕" --canvas 20x10 --save ${WORK_DIR}/a.bmp ok.txt)
+# A script typed with `echo` in a terminal is UTF-8 with LF line ends; the file it calls
+# is code page 936.
+file(WRITE ${WORK_DIR}/echoed.txt "控台输出(\"你好，\" $ 调用(\"called.txt\"))\nx = 1 +\n")
+file(WRITE ${WORK_DIR}/called.utf8 "返回(\"世界\")\n")
+execute_process(COMMAND iconv -f UTF-8 -t CP936 -o ${WORK_DIR}/called.txt ${WORK_DIR}/called.utf8)
+expect_output(1 "^ 开始运行\r?\n你好，世界\r?\n错误信息：;2,行;" - INPUT ${WORK_DIR}/echoed.txt)
+expect_output(1 "^echoed.txt 开始运行\r?\n你好，世界\r?\n错误信息：;2,行;" -- echoed.txt)

@@ -1,8 +1,9 @@
 // tavrel: the workbench. With no argument, or two and more, it opens the main window;
-// with exactly "stop" it shows only the stop window of a running script; with any other
-// single argument it ends at once.
+// with exactly "stop" it shows only the stop window of a running script; with exactly
+// "--version" it prints its version; with any other single argument it ends at once.
 #include <QApplication>
 #include <QCoreApplication>
+#include <cstdio>
 #include <cstring>
 
 #include "workbench/application.h"
@@ -12,6 +13,10 @@
 int main(int argc, char** argv) {
   using namespace tavrel;
   if (argc == 2) {
+    if (std::strcmp(argv[1], "--version") == 0) {
+      std::printf("tavrel %s\n", TAVREL_VERSION);
+      return 0;
+    }
     if (std::strcmp(argv[1], "stop") != 0) return 0;
     QApplication application(argc, argv);
     PrepareApplication(application);

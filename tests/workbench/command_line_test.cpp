@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,16 @@ class CommandLineTest : public QObject {
     QVERIFY(program.process.waitForFinished(3000));
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process.exitCode(), 0);
+    QVERIFY(!QDir(program.scriptsFolder()).exists());
+  }
+
+  void versionIsPrinted() {
+    Program program;
+    program.process.setArguments({QStringLiteral("--version")});
+    program.process.start();
+    QVERIFY(program.process.waitForFinished(3000));
+    QCOMPARE(program.process.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(program.process.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("^tavrel \\d+\\.\\d+\n$"))));
     QVERIFY(!QDir(program.scriptsFolder()).exists());
   }
 
