@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   QTemporaryDir runDirectory;
 
   tavrel::MainWindow::Options options;
-  options.runDirectory = runDirectory.path();
+  options.folders = tavrel::ProgramFolders::InRunDirectory(runDirectory.path());
   options.takeHotkeys = false;
   tavrel::MainWindow window(options);
   window.resize(1024, 768);

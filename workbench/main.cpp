@@ -2,12 +2,12 @@
 // with exactly "stop" it shows only the stop window of a running script; with exactly
 // "--version" it prints its version; with any other single argument it ends at once.
 #include <QApplication>
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 
 #include "workbench/application.h"
 #include "workbench/main_window.h"
+#include "workbench/program_folders.h"
 #include "workbench/stop_window.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "stop") != 0) return 0;
     QApplication application(argc, argv);
     PrepareApplication(application);
-    StopWindow window(StopSignalFileIn(QCoreApplication::applicationDirPath()));
+    StopWindow window(ProgramFolders::ForThisProgram().StopSignalFile());
     window.exec();
     return 0;
   }

@@ -73,7 +73,8 @@ QImage WindowSnapshot::TakeSnapshot() {
 
 MainWindow::Options MainWindow::Options::ForThisProgram() {
   Options options;
-  options.runDirectory = QCoreApplication::applicationDirPath();
+  options.folders = ProgramFolders::ForThisProgram();
+  options.folders.PrepareRunFilesDirectory();
   options.stopProgram = QCoreApplication::applicationFilePath();
   return options;
 }
@@ -118,7 +119,7 @@ void MainWindow::createWidgets() {
 void MainWindow::SetUpEngine() {
   PutEngineToRest();
   RegisterCoreBuiltins();
-  SetWorkingDirectory(ScriptPathText(options_.runDirectory.toStdString()));
+  SetWorkingDirectory(ScriptPathText(options_.folders.startDirectory.toStdString()));
   RegisterTurtleBuiltins();
   SetHost(&host_);
   SetTurtlePanel(panel_.get());
@@ -152,7 +153,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::OpenToolWindows() {
   if (ToolWindowsOpen()) return;
 
-  resources_ = new ResourceWindow(options_.runDirectory);
+  resources_ = new ResourceWindow(options_.folders);
   resourceFrame_ = new ToolWindow(resources_, kResourceWindowSize);
   resourceFrame_->setObjectName(QStringLiteral("ResourceFrame"));
   canvas_->addSubWindow(resourceFrame_);
@@ -252,7 +253,7 @@ void MainWindow::CleanUpBeforeExit() {
   QFile::remove(StopSignalFile());
 }
 
-QString MainWindow::StopSignalFile() const { return StopSignalFileIn(options_.runDirectory); }
+QString MainWindow::StopSignalFile() const { return options_.folders.StopSignalFile(); }
 
 bool MainWindow::RunInProgress() const { return code_ && code_->RunButtonColor() == kRunBusyColor; }
 
@@ -308,7 +309,7 @@ void MainWindow::RunEditorText() {
   const QString signalFile = StopSignalFile();
   StartStopSignalWatch(signalFile.toStdString());
   if (!options_.stopProgram.isEmpty()) {
-    QProcess::startDetached(options_.stopProgram, {QStringLiteral("stop")}, options_.runDirectory);
+    QProcess::startDetached(options_.stopProgram, {QStringLiteral("stop")}, options_.folders.startDirectory);
   }
   host_.Delay(kStopWindowStartMs);
 

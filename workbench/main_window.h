@@ -8,6 +8,7 @@
 
 #include "turtle/turtle_builtins.h"
 #include "workbench/hotkeys.h"
+#include "workbench/program_folders.h"
 #include "workbench/workbench_host.h"
 
 class QLabel;
@@ -37,15 +38,14 @@ class MainWindow : public QWidget {
 
  public:
   struct Options {
-    // The folder of the program file (a file-system path): the working directory at
-    // start-up, the home of the stop-signal file and of the scripts folder.
-    QString runDirectory;
+    // Where the data, the scripts folder and the stop-signal file are.
+    ProgramFolders folders;
     // The program started with the argument "stop" for each run; empty starts none.
     QString stopProgram;
     // Whether F1 to F10 are taken at start-up.
     bool takeHotkeys = true;
 
-    // The program's own settings: its folder and its file.
+    // The program's own settings: its folders and its file.
     static Options ForThisProgram();
   };
 

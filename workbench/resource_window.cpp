@@ -16,14 +16,8 @@
 
 namespace tavrel {
 
-namespace {
-
-const char kScriptsFolder[] = "脚本目录1";
-
-}  // namespace
-
-ResourceWindow::ResourceWindow(QString runDirectory, QWidget* parent)
-    : QWidget(parent), runDirectory_(std::move(runDirectory)) {
+ResourceWindow::ResourceWindow(ProgramFolders folders, QWidget* parent)
+    : QWidget(parent), folders_(std::move(folders)) {
   setObjectName(QStringLiteral("ResourceWindow"));
   setWindowTitle(QStringLiteral("资源窗口"));
   createWidgets();
@@ -43,7 +37,7 @@ void ResourceWindow::createWidgets() {
   tabs_->addTab(functionPage_, QStringLiteral("函数"));
 
   aboutButton_ = PlacedButton(tutorialPage_, "按钮关于软件", "关于软件", QRect(5, 5, 66, 23));
-  tutorialList_ = new tavrel::TutorialList(runDirectory_, tutorialPage_);
+  tutorialList_ = new tavrel::TutorialList(folders_.dataDirectory, tutorialPage_);
   tutorialList_->setObjectName(QStringLiteral("列表框教程"));
   tutorialList_->setGeometry(1, 30, 95, 104);
 
@@ -64,7 +58,7 @@ void ResourceWindow::createWidgets() {
   scriptFileList_->setObjectName(QStringLiteral("文件框1"));
   scriptFileList_->setGeometry(1, 94, 96, 104);
 
-  functionTree_ = new tavrel::FunctionTree(runDirectory_, functionPage_);
+  functionTree_ = new tavrel::FunctionTree(folders_.dataDirectory, functionPage_);
   functionTree_->setObjectName(QStringLiteral("树型框函数"));
   functionTree_->setGeometry(1, 1, 127, 183);
 
@@ -102,9 +96,9 @@ void ResourceWindow::ApplyResizeRule() {
 }
 
 void ResourceWindow::EnterScriptsFolder() {
-  QDir run(runDirectory_);
-  run.mkpath(QString::fromUtf8(kScriptsFolder));
-  const QString folder = run.filePath(QString::fromUtf8(kScriptsFolder));
+  // A folder that cannot be made is not reported: the list then shows a missing folder.
+  folders_.PrepareScriptsFolder();
+  const QString folder = folders_.scriptsFolder;
   SetWorkingDirectory(ScriptPathText(folder.toStdString()));
   SetWorkingDirectoryText(folder);
   SetScriptListDirectory(WorkingDirectoryText());

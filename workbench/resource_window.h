@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "workbench/function_tree.h"
+#include "workbench/program_folders.h"
 #include "workbench/tutorial_list.h"
 
 class QListWidget;
@@ -20,12 +21,13 @@ class ResourceWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // `runDirectory` is the folder of the program file (a file-system path).
-  explicit ResourceWindow(QString runDirectory, QWidget* parent = nullptr);
+  // The lessons and the reference come from the data folder; the scripts folder is the
+  // working directory.
+  explicit ResourceWindow(ProgramFolders folders, QWidget* parent = nullptr);
 
-  // The creation steps: the scripts folder "脚本目录1" of the run directory is created
-  // when missing and becomes the working directory, shown in the directory box, and the
-  // script list shows its scripts.
+  // The creation steps: the scripts folder ("脚本目录1" of the run directory, or the
+  // learner's folder of an installed program) is created when missing and becomes the
+  // working directory, shown in the directory box, and the script list shows its scripts.
   void EnterScriptsFolder();
   // Re-reads the script list from its directory; the selected name stays selected while
   // the file is there.
@@ -57,7 +59,7 @@ class ResourceWindow : public QWidget {
   void createWidgets();
   void ApplyResizeRule();
 
-  QString runDirectory_;
+  ProgramFolders folders_;
   QString scriptListDirectory_;
   QTabWidget* tabs_ = nullptr;
   QWidget* tutorialPage_ = nullptr;

@@ -16,8 +16,6 @@ constexpr int kPollIntervalMs = 300;
 
 }  // namespace
 
-QString StopSignalFileIn(const QString& runDirectory) { return runDirectory + QStringLiteral("/temp"); }
-
 StopWindow::StopWindow(QString signalFile, QWidget* parent) : QDialog(parent), signalFile_(std::move(signalFile)) {
   setObjectName(QStringLiteral("StopWindow"));
   // So small a window has no room for a caption; it stays above the workbench, whose

@@ -11,9 +11,6 @@ class QTimer;
 
 namespace tavrel {
 
-// The stop-signal file "temp" in a run directory: present while a run is in progress.
-QString StopSignalFileIn(const QString& runDirectory);
-
 class StopWindow : public QDialog {
   Q_OBJECT
 

@@ -112,7 +112,7 @@ class FunctionReferenceTest : public QObject {
     QVERIFY(runDirectory_.isValid());
     WriteReferenceFolder(runDirectory_.path());
     MainWindow::Options options;
-    options.runDirectory = runDirectory_.path();
+    options.folders = ProgramFolders::InRunDirectory(runDirectory_.path());
     window_ = std::make_unique<MainWindow>(options);
     window_->ShowMaximised();
     window_->OpenToolWindows();

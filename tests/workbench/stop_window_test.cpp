@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "tests/workbench/test_support.h"
+#include "workbench/program_folders.h"
 #include "workbench/stop_window.h"
 
 namespace tavrel::test {
@@ -22,7 +23,7 @@ class StopWindowTest : public QObject {
  private slots:
   void buttonDeletesTheSignalFile() {
     QTemporaryDir directory;
-    const QString signalFile = StopSignalFileIn(directory.path());
+    const QString signalFile = ProgramFolders::InRunDirectory(directory.path()).StopSignalFile();
     QCOMPARE(signalFile, directory.path() + QStringLiteral("/temp"));
     CreateFile(signalFile);
     StopWindow window(signalFile);
@@ -43,7 +44,7 @@ class StopWindowTest : public QObject {
 
   void closesItselfWhenTheFileIsGone() {
     QTemporaryDir directory;
-    const QString signalFile = StopSignalFileIn(directory.path());
+    const QString signalFile = ProgramFolders::InRunDirectory(directory.path()).StopSignalFile();
     CreateFile(signalFile);
     StopWindow window(signalFile);
     window.show();

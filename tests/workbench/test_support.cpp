@@ -54,7 +54,7 @@ QString WorkbenchFixture::runDirectory() const { return SharedRunDirectory().pat
 
 WorkbenchFixture::WorkbenchFixture() {
   MainWindow::Options options;
-  options.runDirectory = runDirectory();
+  options.folders = ProgramFolders::InRunDirectory(runDirectory());
   window_ = std::make_unique<MainWindow>(options);
   window_->ShowMaximised();
   window_->OpenToolWindows();

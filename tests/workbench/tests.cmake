@@ -13,7 +13,7 @@ if(NOT TAVREL_ENGINE_ONLY AND TARGET tavrel_workbench)
   set_target_properties(tavrel_workbench_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   foreach(test_class CommandLineTest WindowsTest RunTest ConsoleTest EditorTest DialogsTest StopWindowTest
       FunctionReferenceTest CompletionTest TutorialListTest
-      ScriptFilesTest WorkingDirectoryTest CompileTest TidyTest)
+      ScriptFilesTest WorkingDirectoryTest CompileTest TidyTest ProgramFoldersTest)
     add_test(NAME workbench/${test_class} COMMAND tavrel_workbench_tests ${test_class})
     set_tests_properties(workbench/${test_class} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()

@@ -154,7 +154,7 @@ class WorkingDirectoryTest : public QObject {
     // A file takes the folder's name.
     QFile(QDir(run.path()).filePath(QStringLiteral("脚本目录1"))).open(QIODevice::WriteOnly);
     MainWindow::Options options;
-    options.runDirectory = run.path();
+    options.folders = ProgramFolders::InRunDirectory(run.path());
     options.takeHotkeys = false;
     MainWindow window(options);
     window.OpenToolWindows();
