@@ -360,7 +360,10 @@ void SetPositionQuietly(PanelState& s, double px, double py) {
     s.heading = kept;
     s.virtualX = px;
     s.virtualY = py;
-    s.outside = out;
+    // A target on an edge line counts as inside, yet the move may have left the turtle on
+    // the opposite edge, a canvas width or height away from it. The next point must then
+    // be reached by a wrapped move too, never by a line straight across the canvas.
+    s.outside = out || std::fabs(s.x - px) > s.hw || std::fabs(s.y - py) > s.hh;
   } else {
     s.x = s.virtualX = px;
     s.y = s.virtualY = py;
