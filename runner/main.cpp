@@ -173,7 +173,11 @@ int main(int argc, char** argv) {
         return Usage(("--canvas takes WxH with sides from 1 to " + std::to_string(kMaxCanvasSide) + ", not " + value).c_str());
       if (arg == "--save") {
         if (SaveFormat(value).empty()) return Usage(("--save takes a .png or .bmp file, not " + value).c_str());
-        savePath = value;
+        // The run makes the script's folder the current one; a relative path given on the
+        // command line means the folder the runner was started in.
+        std::error_code ec;
+        std::filesystem::path absolute = std::filesystem::absolute(value, ec);
+        savePath = ec ? value : absolute.string();
       }
       continue;
     }

@@ -50,3 +50,16 @@ file(WRITE ${WORK_DIR}/called.utf8 "返回(\"世界\")\n")
 execute_process(COMMAND iconv -f UTF-8 -t CP936 -o ${WORK_DIR}/called.txt ${WORK_DIR}/called.utf8)
 expect_output(1 "^ 开始运行\r?\n你好，世界\r?\n错误信息：;2,行;" - INPUT ${WORK_DIR}/echoed.txt)
 expect_output(1 "^echoed.txt 开始运行\r?\n你好，世界\r?\n错误信息：;2,行;" -- echoed.txt)
+
+# --save with a relative path names a file relative to the folder the runner was started
+# in, not to the script's folder (where the script's own file names are resolved).
+file(MAKE_DIRECTORY ${WORK_DIR}/scripts ${WORK_DIR}/out)
+file(WRITE ${WORK_DIR}/scripts/draw.txt "x=1\n")
+file(REMOVE ${WORK_DIR}/out/drawn.png)
+expect_status(0 --save out/drawn.png scripts/draw.txt)
+if(NOT EXISTS ${WORK_DIR}/out/drawn.png)
+  message(FATAL_ERROR "tavrel-run --save out/drawn.png scripts/draw.txt did not write out/drawn.png")
+endif()
+if(EXISTS ${WORK_DIR}/scripts/out/drawn.png)
+  message(FATAL_ERROR "--save wrote beside the script")
+endif()
