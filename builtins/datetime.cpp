@@ -9,6 +9,7 @@
 #include "builtins/clock.h"
 #include "builtins/date_text.h"
 #include "builtins/groups.h"
+#include "engine/classroom.h"
 #include "engine/host.h"
 #include "engine/random.h"
 
@@ -141,7 +142,7 @@ void CurrentTime(ExecutorIndex e) {
 
 void SetCurrentTime(ExecutorIndex e) {
   DateTime date = DateArgument(e, 1);
-  SetResultValue(e, TruthText(CurrentClock().SetLocalNow(date)));
+  SetResultValue(e, TruthText(!ClassroomRefusesSystemChange() && CurrentClock().SetLocalNow(date)));
 }
 
 void StartupTime(ExecutorIndex e) {

@@ -13,6 +13,7 @@
 #include "builtins/date_text.h"
 #include "builtins/disk_files.h"
 #include "builtins/groups.h"
+#include "engine/classroom.h"
 #include "engine/conventions.h"
 #include "engine/gbk_text.h"
 #include "engine/paths.h"
@@ -58,10 +59,15 @@ void VolumeLabel(ExecutorIndex e) {
 void SetVolumeLabel(ExecutorIndex e) { SetResultValue(e, "0"); }
 
 // Without drives there is nothing to change to; an argument that names no drive asks
-// for no change.
-void ChangeDrive(ExecutorIndex e) { SetResultValue(e, TruthText(!NamesDriveLetter(ArgumentValue(e, 1)))); }
+// for no change. The classroom refuses even that, as it refuses every change of drive.
+void ChangeDrive(ExecutorIndex e) {
+  SetResultValue(e, TruthText(!ClassroomRefusesSystemChange() && !NamesDriveLetter(ArgumentValue(e, 1))));
+}
 
-void ChangeDirectory(ExecutorIndex e) { SetResultValue(e, TruthText(chdir(PathArgument(e, 1).c_str()) == 0)); }
+void ChangeDirectory(ExecutorIndex e) {
+  const std::string path = PathArgument(e, 1);
+  SetResultValue(e, TruthText(!ClassroomRefusesPath(path, ClassroomUse::kLookInside) && chdir(path.c_str()) == 0));
+}
 
 void CurrentDirectory(ExecutorIndex e) {
   std::string path(PATH_MAX, '\0');
@@ -79,7 +85,10 @@ void CurrentDirectory(ExecutorIndex e) {
   }
 }
 
-void CreateDirectory(ExecutorIndex e) { SetResultValue(e, TruthText(mkdir(PathArgument(e, 1).c_str(), 0777) == 0)); }
+void CreateDirectory(ExecutorIndex e) {
+  const std::string path = PathArgument(e, 1);
+  SetResultValue(e, TruthText(!ClassroomRefusesNewDirectory(path) && mkdir(path.c_str(), 0777) == 0));
+}
 
 // "X:" and "X:\" name a bare drive on the system scripts were written for; like the root
 // directory they are never deleted.
@@ -92,15 +101,27 @@ void DeleteDirectory(ExecutorIndex e) {
   std::string path = ArgumentValue(e, 1);
   const size_t start = path.find_first_not_of(' ');
   path.erase(0, start == std::string::npos ? path.size() : start);
-  if (path.empty() || IsBareDrive(path)) {
+  if (path.empty() || IsBareDrive(path) || ClassroomRefusesPath(FileSystemPath(path))) {
     SetResultValue(e, "0");
     return;
   }
-  SetResultValue(e, TruthText(DeleteDirectoryTree(FileSystemPath(path))));
+  ClassroomRemoval removal(FileSystemPath(path));
+  const bool deleted = DeleteDirectoryTree(FileSystemPath(path));
+  if (deleted) removal.Succeeded();
+  SetResultValue(e, TruthText(deleted));
+}
+
+// The size of a regular file; 0 for anything else.
+uint64_t FileBytes(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0;
 }
 
 void CopyFile(ExecutorIndex e) {
-  SetResultValue(e, TruthText(CopyFileReplacing(PathArgument(e, 1), PathArgument(e, 2))));
+  const std::string source = PathArgument(e, 1);
+  const std::string target = PathArgument(e, 2);
+  const bool refused = ClassroomRefusesPath(source) || ClassroomRefusesWrite(target, FileBytes(source));
+  SetResultValue(e, TruthText(!refused && CopyFileReplacing(source, target)));
 }
 
 // A move that cannot be a rename (another file system, or an existing target) becomes a
@@ -108,6 +129,10 @@ void CopyFile(ExecutorIndex e) {
 void MoveFile(ExecutorIndex e) {
   const std::string source = PathArgument(e, 1);
   const std::string target = PathArgument(e, 2);
+  if (ClassroomRefusesPath(source) || ClassroomRefusesPath(target)) {
+    SetResultValue(e, "0");
+    return;
+  }
   bool moved = RenameWithoutReplacing(source, target);
   if (!moved && CopyFileReplacing(source, target)) {
     unlink(source.c_str());
@@ -116,16 +141,41 @@ void MoveFile(ExecutorIndex e) {
   SetResultValue(e, TruthText(moved));
 }
 
-void DeleteFile(ExecutorIndex e) { SetResultValue(e, TruthText(unlink(PathArgument(e, 1).c_str()) == 0)); }
+void DeleteFile(ExecutorIndex e) {
+  const std::string path = PathArgument(e, 1);
+  if (ClassroomRefusesPath(path)) {
+    SetResultValue(e, "0");
+    return;
+  }
+  ClassroomRemoval removal(path);
+  const bool deleted = unlink(path.c_str()) == 0;
+  if (deleted) removal.Succeeded();
+  SetResultValue(e, TruthText(deleted));
+}
 
 // A rename never replaces an existing file: that would lose it silently.
 void RenameFile(ExecutorIndex e) {
-  SetResultValue(e, TruthText(RenameWithoutReplacing(PathArgument(e, 1), PathArgument(e, 2))));
+  const std::string from = PathArgument(e, 1);
+  const std::string to = PathArgument(e, 2);
+  const bool refused = ClassroomRefusesPath(from) || ClassroomRefusesPath(to);
+  SetResultValue(e, TruthText(!refused && RenameWithoutReplacing(from, to)));
+}
+
+// A pattern reaches the folder that its last component lists.
+bool ClassroomRefusesPattern(const std::string& pattern) {
+  const size_t slash = pattern.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
+  return ClassroomRefusesPath(folder, ClassroomUse::kLookInside);
 }
 
 void FileExists(ExecutorIndex e) {
   bool any = false;
-  ForEachMatch(PathArgument(e, 1), false, [&any](const std::string&, uint32_t) {
+  const std::string pattern = PathArgument(e, 1);
+  if (ClassroomRefusesPattern(pattern)) {
+    SetResultValue(e, "0");
+    return;
+  }
+  ForEachMatch(pattern, false, [&any](const std::string&, uint32_t) {
     any = true;
     return false;
   });
@@ -139,7 +189,12 @@ void FindFiles(ExecutorIndex e) {
   const std::string wanted = ArgumentValue(e, 3);
   const uint32_t request = static_cast<uint32_t>(TextToWhole(wanted)) & kQueryMask;
   std::vector<std::string> names;
-  ForEachMatch(PathArgument(e, 2), true, [&](const std::string& name, uint32_t attributes) {
+  const std::string pattern = PathArgument(e, 2);
+  if (ClassroomRefusesPattern(pattern)) {
+    FillArrayResult(e, ArgumentName(e, 1), names);
+    return;
+  }
+  ForEachMatch(pattern, true, [&](const std::string& name, uint32_t attributes) {
     attributes &= kQueryMask;
     bool keep;
     if (wanted.empty())
@@ -171,7 +226,9 @@ DateTime LocalDateTime(time_t seconds) {
 void FileTime(ExecutorIndex e) {
   struct stat status;
   DateTime date;
-  if (stat(PathArgument(e, 1).c_str(), &status) == 0) date = LocalDateTime(status.st_mtime);
+  const std::string path = PathArgument(e, 1);
+  if (!ClassroomRefusesPath(path, ClassroomUse::kLookInside) && stat(path.c_str(), &status) == 0)
+    date = LocalDateTime(status.st_mtime);
   SetResultValue(e, FormatDateText(date));
 }
 
@@ -179,7 +236,8 @@ void FileTime(ExecutorIndex e) {
 // not regular files have the size 0.
 void FileSize(ExecutorIndex e) {
   struct stat status;
-  if (stat(PathArgument(e, 1).c_str(), &status) != 0) {
+  const std::string path = PathArgument(e, 1);
+  if (ClassroomRefusesPath(path, ClassroomUse::kLookInside) || stat(path.c_str(), &status) != 0) {
     SetResultValue(e, "-1");
     return;
   }
@@ -193,9 +251,10 @@ void FileAttribute(ExecutorIndex e) {
     SetResultValue(e, "");
     return;
   }
-  // A missing file has no attribute at all.
+  // A missing file has no attribute at all, and neither has one outside the classroom.
   uint32_t attributes = 0;
-  PathAttributes(PathArgument(e, 1), attributes);
+  const std::string path = PathArgument(e, 1);
+  if (!ClassroomRefusesPath(path, ClassroomUse::kLookInside)) PathAttributes(path, attributes);
   SetResultValue(e, TruthText((attributes & static_cast<uint32_t>(TextToWhole(which))) != 0));
 }
 
@@ -206,7 +265,7 @@ void SetFileAttributes(ExecutorIndex e) {
   const std::string path = PathArgument(e, 1);
   const uint32_t requested = static_cast<uint32_t>(WholeArgument(e, 2)) & kSettableMask;
   struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
+  if (ClassroomRefusesPath(path, ClassroomUse::kLookInside) || stat(path.c_str(), &status) != 0) {
     SetResultValue(e, kFalse);
     return;
   }
@@ -236,7 +295,9 @@ bool EndsWithSeparator(std::string_view text) {
   return separator;
 }
 
+// In the classroom a script's temporary files stay in its own folder.
 std::string SystemTemporaryDirectory() {
+  if (ClassroomProfileIsOn()) return WorkingDirectory();
   const char* tmpdir = std::getenv("TMPDIR");
   if (tmpdir && tmpdir[0] == '/') return ScriptPathText(tmpdir);
   return "/tmp";
@@ -251,6 +312,10 @@ void TemporaryFileName(ExecutorIndex e) {
   if (!EndsWithSeparator(directory)) directory += '/';
   uint32_t n = MillisecondClock() + calls++;
   const std::string directoryPath = FileSystemPath(directory);
+  if (ClassroomRefusesPath(directoryPath, ClassroomUse::kLookInside)) {
+    SetResultValue(e, "");
+    return;
+  }
   char name[16];
   for (;;) {
     std::snprintf(name, sizeof name, "%x.tmp", n);
@@ -264,7 +329,7 @@ void TemporaryFileName(ExecutorIndex e) {
 // Reads a whole regular file; "" for anything else or on failure.
 std::string ReadFileBytes(const std::string& path) {
   std::string contents;
-  if (!ReadRegularFile(path, contents)) contents.clear();
+  if (ClassroomRefusesPath(path, ClassroomUse::kLookInside) || !ReadRegularFile(path, contents)) contents.clear();
   return contents;
 }
 
@@ -272,7 +337,8 @@ std::string ReadFileBytes(const std::string& path) {
 // file whole.
 bool WriteFileBytes(const std::string& path, std::string_view bytes) {
   std::string replaced;
-  return ReplaceableFile(path, replaced) && WriteFileReplacing(replaced, bytes);
+  return ReplaceableFile(path, replaced) && !ClassroomRefusesWrite(replaced, bytes.size()) &&
+         WriteFileReplacing(replaced, bytes);
 }
 
 void ReadTextFile(ExecutorIndex e) {

@@ -10,6 +10,7 @@
 #include "builtins/ini_file.h"
 #include "builtins/process_start.h"
 #include "builtins/sound.h"
+#include "engine/classroom.h"
 #include "engine/gbk_text.h"
 #include "engine/host.h"
 #include "engine/paths.h"
@@ -52,7 +53,7 @@ void RunBuiltin(ExecutorIndex e) {
   // Argument 3, the window mode (empty means 2, clamped to 1..6), tells a Windows program
   // how to show its main window first. A Linux program places and shows its own windows,
   // so the mode has nothing to steer here.
-  SetResultValue(e, TruthText(StartProgram(commandLine, wait)));
+  SetResultValue(e, TruthText(!ClassroomRefusesSystemChange() && StartProgram(commandLine, wait)));
 }
 
 void BeepBuiltin(ExecutorIndex) { CurrentHost().Beep(); }
@@ -77,7 +78,12 @@ void ReadProfileItem(ExecutorIndex e) {
     SetResultValue(e, std::string());
     return;
   }
-  SetResultValue(e, ReadProfileValue(ProfilePath(file), section, item, ArgumentValue(e, 4)));
+  // A file the classroom keeps out of reach reads like a missing one.
+  const std::string path = ProfilePath(file);
+  const std::string defaultValue = ArgumentValue(e, 4);
+  SetResultValue(e, ClassroomRefusesPath(path, ClassroomUse::kLookInside)
+                        ? ProfileValue(std::string_view(), section, item, defaultValue)
+                        : ReadProfileValue(path, section, item, defaultValue));
 }
 
 void WriteProfileItem(ExecutorIndex e) {
@@ -86,8 +92,13 @@ void WriteProfileItem(ExecutorIndex e) {
   std::string item = ArgumentValue(e, 3);
   std::string value = ArgumentValue(e, 4);
   // An item without a file, section or name could never be read back; nothing is written.
-  bool written = !file.empty() && !section.empty() && !item.empty() &&
-                 WriteProfileValue(ProfilePath(file), section, item, value);
+  // The classroom counts the file as growing by a new section with the item's line.
+  bool written = false;
+  if (!file.empty() && !section.empty() && !item.empty()) {
+    const std::string path = ProfilePath(file);
+    const uint64_t line = section.size() + item.size() + value.size() + 6;
+    written = !ClassroomRefusesGrowth(path, line) && WriteProfileValue(path, section, item, value);
+  }
   SetResultValue(e, TruthText(written));
 }
 
@@ -95,7 +106,8 @@ void ProfileSectionNamesBuiltin(ExecutorIndex e) {
   std::string array = ArgumentName(e, 1);
   std::string file = ArgumentValue(e, 2);
   std::vector<std::string> names;
-  if (!file.empty()) names = ReadProfileSectionNames(ProfilePath(file));
+  if (!file.empty() && !ClassroomRefusesPath(ProfilePath(file), ClassroomUse::kLookInside))
+    names = ReadProfileSectionNames(ProfilePath(file));
   FillArrayResult(e, array, names);
 }
 
@@ -127,17 +139,25 @@ void ColourValue(ExecutorIndex e) {
   SetResultValue(e, WholeToText(blue * 65536 + green * 256 + red));
 }
 
+// The file-system path of a sound file; "" (which plays nothing) when the name is empty or
+// the classroom keeps the file out of reach.
+std::string SoundPath(std::string_view file) {
+  if (file.empty()) return std::string();
+  std::string path = FileSystemPath(file);
+  return ClassroomRefusesPath(path, ClassroomUse::kLookInside) ? std::string() : path;
+}
+
 void PlaySoundBuiltin(ExecutorIndex e) {
   std::string file = ArgumentValue(e, 1);
   bool loop = FlagArgumentAt(e, 2);
-  SetResultValue(e, TruthText(PlaySoundFile(file.empty() ? std::string() : FileSystemPath(file), loop)));
+  SetResultValue(e, TruthText(PlaySoundFile(SoundPath(file), loop)));
 }
 
 void StopSoundBuiltin(ExecutorIndex) { StopSoundFile(); }
 
 void PlayMp3Builtin(ExecutorIndex e) {
   std::string file = ArgumentValue(e, 1);
-  PlayMp3(file.empty() ? std::string() : FileSystemPath(file), WholeArgument(e, 2));
+  PlayMp3(SoundPath(file), WholeArgument(e, 2));
 }
 
 void PauseMp3Builtin(ExecutorIndex) { PauseMp3(); }

@@ -1,5 +1,6 @@
 #include "engine/script_calls.h"
 
+#include "engine/classroom.h"
 #include "engine/compiled.h"
 #include "engine/conventions.h"
 #include "engine/encoding.h"
@@ -24,8 +25,8 @@ void CallScript(ExecutorIndex e) {
   std::string path = WorkingDirectory().empty() ? name : WorkingDirectory() + "/" + name;
   std::string fsPath = FileSystemPath(path);
   std::string bytes;
-  // Only regular files are scripts.
-  if (!ReadRegularFile(fsPath, bytes)) {
+  // Only regular files are scripts; in the classroom, only those of the learner's folder.
+  if (ClassroomRefusesPath(fsPath, ClassroomUse::kLookInside) || !ReadRegularFile(fsPath, bytes)) {
     ReportError(e, std::string(kErrorScriptNotFound) + path);
     return;
   }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "builtins/classroom_settings.h"
 #include "builtins/groups.h"
 #include "engine/compiled.h"
 #include "engine/context.h"
@@ -31,7 +32,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitScriptError = 1;
 constexpr int kExitUsage = 2;
 
-constexpr char kUsage[] = "usage: tavrel-run [--canvas WxH] [--save FILE] SCRIPT\n";
+constexpr char kUsage[] = "usage: tavrel-run [--canvas WxH] [--save FILE] [--classroom] SCRIPT\n";
 
 constexpr char kHelp[] =
     "Runs a Tavrel script without a window and prints what the console would show.\n"
@@ -40,6 +41,7 @@ constexpr char kHelp[] =
     "\n"
     "  --canvas WxH   the size of the turtle's canvas (default 800x600)\n"
     "  --save FILE    writes the drawing to FILE (.png or .bmp) after the run\n"
+    "  --classroom    keeps the script within its own folder (the classroom profile)\n"
     "  --help         shows this help and exits\n"
     "  --version      shows the version and exits\n"
     "\n"
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
   std::string savePath;
   int canvasWidth = 800, canvasHeight = 600;
   bool optionsEnded = false;
+  bool classroom = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -165,6 +168,10 @@ int main(int argc, char** argv) {
     if (arg == "--version") {
       std::printf("tavrel-run %s\n", TAVREL_VERSION);
       return kExitOk;
+    }
+    if (arg == "--classroom") {
+      classroom = true;
+      continue;
     }
     if (arg == "--canvas" || arg == "--save") {
       if (i + 1 >= argc) return Usage((arg + " needs a value").c_str());
@@ -215,6 +222,8 @@ int main(int argc, char** argv) {
   RegisterCoreBuiltins();
   SetWorkingDirectory(ScriptPathText(folder.string()));
   RegisterTurtleBuiltins();
+  // The script's own folder is the learner's folder.
+  ApplyClassroomSettings(classroom);
 
   // A compiled script starts with a zero byte; a text script is taken up to its first one.
   bool compiled = !bytes.empty() && bytes.front() == '\0';

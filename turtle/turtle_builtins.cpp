@@ -6,6 +6,7 @@
 
 #include "builtins/arguments.h"
 #include "builtins/disk_files.h"
+#include "engine/classroom.h"
 #include "engine/host.h"
 #include "engine/paths.h"
 #include "turtle/bmp_writer.h"
@@ -239,7 +240,7 @@ void SavePicture(ExecutorIndex e) {
   std::string target;
   if (!name.empty() && (panel || snapshotSource) && ReplaceableFile(FileSystemPath(name), target)) {
     const std::string bytes = snapshotSource ? EncodeSnapshotBmp(*snapshotSource) : EncodeCanvasBmp(*panel);
-    written = !bytes.empty() && WriteFileReplacing(target, bytes);
+    written = !bytes.empty() && !ClassroomRefusesWrite(target, bytes.size()) && WriteFileReplacing(target, bytes);
   }
   SetResultValue(e, TruthText(written));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/classroom.h"
 #include "engine/paths.h"
 #include "turtle/panel_state.h"
 #include "turtle/picture_decoder.h"
@@ -57,7 +58,7 @@ void DrawPictureLayout(PanelState& s, const QImage& picture, int64_t left, int64
 bool ReadPictureFile(std::string_view pathText, std::string& bytes) {
   if (pathText.empty()) return false;
   const std::string path = FileSystemPath(pathText);
-  return ReadRegularFile(path, bytes);
+  return !ClassroomRefusesPath(path, ClassroomUse::kLookInside) && ReadRegularFile(path, bytes);
 }
 
 bool TurtlePanel::LoadPictureFile(std::string_view pathText, int32_t x, int32_t y, std::optional<int32_t> width,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "builtins/classroom_settings.h"
 #include "workbench/application.h"
 #include "workbench/main_window.h"
 #include "workbench/program_folders.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   PrepareApplication(application);
+  ApplyClassroomSettings();
   MainWindow window(MainWindow::Options::ForThisProgram());
   window.ShowMaximised();
   return application.exec();

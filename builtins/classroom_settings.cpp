@@ -1,0 +1,43 @@
+#include "builtins/classroom_settings.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "builtins/ini_file.h"
+#include "engine/conventions.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr const char* kDefaultSettingsPath = "/etc/tavrel/classroom.ini";
+constexpr const char* kSection = "classroom";
+
+bool SaysYes(std::string value) {
+  for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return value == "1" || value == "yes" || value == "true" || value == "on";
+}
+
+}  // namespace
+
+std::string ClassroomSettingsPath() {
+  const char* path = std::getenv("TAVREL_CLASSROOM_INI");
+  return path && *path ? std::string(path) : std::string(kDefaultSettingsPath);
+}
+
+ClassroomSettings ReadClassroomSettings(const std::string& path) {
+  ClassroomSettings settings;
+  settings.enabled = SaysYes(ReadProfileValue(path, kSection, "enabled", "0"));
+  // A limit that is not a positive number of mebibytes keeps the default.
+  const int64_t megabytes = TextToWhole(ReadProfileValue(path, kSection, "disk_limit_mb", ""));
+  if (megabytes > 0) settings.diskCapBytes = static_cast<uint64_t>(megabytes) << 20;
+  return settings;
+}
+
+bool ApplyClassroomSettings(bool force) {
+  const ClassroomSettings settings = ReadClassroomSettings(ClassroomSettingsPath());
+  if (settings.enabled || force) TurnOnClassroomProfile(settings.diskCapBytes);
+  return ClassroomProfileIsOn();
+}
+
+}  // namespace tavrel
