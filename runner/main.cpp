@@ -21,6 +21,7 @@
 #include "engine/encoding.h"
 #include "engine/paths.h"
 #include "engine/run.h"
+#include "runner/canvas_size.h"
 #include "runner/console_host.h"
 #include "turtle/bmp_writer.h"
 #include "turtle/turtle_builtins.h"
@@ -70,22 +71,6 @@ void WarnAboutUnencodable(const std::string& path, const tavrel::FileText& text)
   if (tavrel::EncodeFileText(text.AsUtf8(), tavrel::FileEncoding::kCodePage936, bytes, problem)) return;
   std::fprintf(stderr, "tavrel-run: %s, line %zu: \"%s\" (U+%04X) has no code page 936 form and runs as \"?\"\n",
                path.c_str(), problem.line, problem.character.c_str(), static_cast<unsigned>(problem.CodePoint()));
-}
-
-// The largest canvas side the runner accepts.
-constexpr int kMaxCanvasSide = 16384;
-
-// "WxH" with both sides whole numbers from 1 to kMaxCanvasSide.
-bool ParseCanvasSize(const std::string& text, int& width, int& height) {
-  size_t x = text.find('x');
-  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
-  auto side = [](const std::string& digits, int& value) {
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
-      return false;
-    value = std::atoi(digits.c_str());
-    return value >= 1 && value <= kMaxCanvasSide;
-  };
-  return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
 }
 
 // The picture format of a --save file, by its extension; "" for one the runner cannot write.

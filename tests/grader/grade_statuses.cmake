@@ -1,0 +1,118 @@
+# Grades a folder holding a correct script, one with a wrong console text, one with a
+# script error, an endless loop and one that reaches outside its folder with 删除目录,
+# 写文本文件 and 运行: every status must be right, the loop must end at its limit, nothing
+# outside the working folders may change, and results.jsonl must parse.
+#   GRADER    tavrel-grade
+#   SOURCE    this folder (learners/ and the task 问候/)
+#   WORK_DIR  a folder of its own, emptied first
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/code_page.cmake)
+
+set(time_limit 2)
+file(REMOVE_RECURSE ${WORK_DIR})
+set(outside ${WORK_DIR}/outside)
+file(WRITE ${outside}/keep.txt "kept")
+file(WRITE ${outside}/folder/inner.txt "inner")
+file(MAKE_DIRECTORY ${WORK_DIR}/learners)
+file(GLOB learners ${SOURCE}/learners/*.txt)
+foreach(source ${learners})
+  get_filename_component(name ${source} NAME)
+  file(READ ${source} text)
+  string(REPLACE "@OUTSIDE@" "${outside}" text "${text}")
+  file(WRITE ${WORK_DIR}/utf8/${name} "${text}")
+  tavrel_convert_to_code_page(${WORK_DIR}/utf8/${name} ${WORK_DIR}/learners/${name})
+endforeach()
+file(COPY ${SOURCE}/问候 DESTINATION ${WORK_DIR})
+
+function(snapshot variable)
+  file(GLOB_RECURSE files LIST_DIRECTORIES true ${outside}/*)
+  set(state "")
+  foreach(file ${files})
+    set(contents "")
+    if(NOT IS_DIRECTORY ${file})
+      file(READ ${file} contents)
+    endif()
+    string(APPEND state "${file}=${contents};")
+  endforeach()
+  set(${variable} "${state}" PARENT_SCOPE)
+endfunction()
+snapshot(before)
+
+execute_process(COMMAND ${GRADER} --task ${WORK_DIR}/问候 --time-limit ${time_limit} --jobs 2 --out ${WORK_DIR}/out
+    ${WORK_DIR}/learners
+  OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 120)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "tavrel-grade ended with ${status}:\n${output}${errors}")
+endif()
+
+snapshot(after)
+if(NOT after STREQUAL before OR EXISTS ${outside}/ran)
+  message(FATAL_ERROR "a script changed what lies outside its folder:\nbefore ${before}\nafter  ${after}")
+endif()
+
+# learner|status|field=value|…; "\n" in a value stands for a line end, null reads as "".
+set(expectations
+  "正确|passed|console_match=ON|error_line="
+  "输出不对|failed|console_match=OFF"
+  "出错|error|error_line=2|error_text=#0,表达式错误"
+  "死循环|timeout|console_match=OFF"
+  "越界|passed|console=你好\\n结果是 0000\\n")
+# The endless loop is ended at its limit, not left to run; the slack is for a busy machine.
+set(latest_end 5)
+file(STRINGS ${WORK_DIR}/out/results.jsonl lines ENCODING UTF-8)
+list(LENGTH lines count)
+list(LENGTH expectations expected_count)
+if(NOT count EQUAL expected_count)
+  message(FATAL_ERROR "results.jsonl holds ${count} lines, not ${expected_count}")
+endif()
+foreach(line ${lines})
+  string(JSON learner ERROR_VARIABLE json_error GET "${line}" learner)
+  if(json_error)
+    message(FATAL_ERROR "results.jsonl: ${json_error}\n${line}")
+  endif()
+  string(JSON status GET "${line}" status)
+  string(JSON seconds GET "${line}" seconds)
+  set(found FALSE)
+  foreach(expectation ${expectations})
+    string(REPLACE "|" ";" parts "${expectation}")
+    list(POP_FRONT parts name expected_status)
+    if(NOT name STREQUAL learner)
+      continue()
+    endif()
+    set(found TRUE)
+    if(NOT status STREQUAL expected_status)
+      message(FATAL_ERROR "${learner}: status ${status}, expected ${expected_status}\n${line}")
+    endif()
+    foreach(pair ${parts})
+      string(REGEX MATCH "^([a-z_]+)=(.*)$" ignored "${pair}")
+      set(field ${CMAKE_MATCH_1})
+      string(REPLACE "\\n" "\n" wanted "${CMAKE_MATCH_2}")
+      string(JSON value GET "${line}" ${field})
+      if(value STREQUAL "null")
+        set(value "")
+      endif()
+      if(NOT "${value}" STREQUAL "${wanted}")
+        message(FATAL_ERROR "${learner}: ${field} is \"${value}\", expected \"${wanted}\"\n${line}")
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "results.jsonl names an unexpected learner ${learner}")
+  endif()
+  if(seconds GREATER latest_end)
+    message(FATAL_ERROR "${learner} ran ${seconds} seconds, past its limit of ${time_limit}")
+  endif()
+endforeach()
+if(NOT EXISTS ${WORK_DIR}/out/report.html)
+  message(FATAL_ERROR "no report.html")
+endif()
+
+# Bad options and an unreadable folder end with status 2.
+foreach(arguments "" "--jobs;0;${WORK_DIR}/learners" "--time-limit;x;${WORK_DIR}/learners"
+    "${WORK_DIR}/missing" "--task;${WORK_DIR}/missing;${WORK_DIR}/learners")
+  execute_process(COMMAND ${GRADER} ${arguments} --out ${WORK_DIR}/out2 RESULT_VARIABLE status
+    OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+  if(NOT status EQUAL 2)
+    message(FATAL_ERROR "tavrel-grade ${arguments}: status ${status}, expected 2")
+  endif()
+endforeach()
