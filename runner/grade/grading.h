@@ -38,7 +38,7 @@ struct Result {
 };
 
 // The width of the pictures in the report.
-inline constexpr int kThumbnailWidth = 180;
+inline constexpr int kThumbnailWidth = 160;
 
 struct GradeSettings {
   std::string runner;         // tavrel-run

@@ -140,11 +140,10 @@ std::string ProblemHtml(const Task& task, const Result& result) {
     if (!result.errorScript.empty()) html += "（在 " + Html(result.errorScript) + " 里）";
     html += "：";
   }
+  if (result.status != kError) return html + Html(*result.errorText);
   html += "<code>" + Html(*result.errorText) + "</code>";
-  if (result.status == kError) {
-    if (std::string explanation = ErrorExplanation(*result.errorText); !explanation.empty())
-      html += "<div class=\"explain\">" + Html(explanation) + "</div>";
-  }
+  if (std::string explanation = ErrorExplanation(*result.errorText); !explanation.empty())
+    html += "<div class=\"explain\">" + Html(explanation) + "</div>";
   return html;
 }
 
@@ -171,7 +170,7 @@ table.results { border-collapse: collapse; width: 100%; }
 table.results > thead th { text-align: left; border-bottom: 2px solid #888; padding: 6px 8px; }
 table.results > tbody > tr > td { border-bottom: 1px solid #ddd; padding: 8px; vertical-align: top; }
 td.learner { white-space: nowrap; }
-td.problem { min-width: 12em; max-width: 22em; }
+td.problem { min-width: 10em; max-width: 16em; }
 td.pictures { white-space: nowrap; }
 .learner b { font-size: 15px; }
 .learner small { color: #666; }
@@ -185,7 +184,7 @@ td.pictures { white-space: nowrap; }
 code { font-family: "DejaVu Sans Mono", monospace; background: #f4f4f4; padding: 0 3px; }
 table.console { border-collapse: collapse; font-family: "DejaVu Sans Mono", "WenQuanYi Micro Hei Mono", monospace; font-size: 12px; }
 table.console th { font-weight: normal; color: #666; text-align: left; padding: 0 6px; }
-table.console td { padding: 1px 6px; white-space: pre-wrap; border-left: 3px solid transparent; min-width: 8em; }
+table.console td { padding: 1px 6px; white-space: pre-wrap; border-left: 3px solid transparent; min-width: 10em; }
 tr.changed td { background: #fff3c4; border-left-color: #e0b000; }
 tr.missing td.expected { background: #ffd9d9; border-left-color: #d03030; }
 tr.extra td.actual { background: #d9e6ff; border-left-color: #2050e0; }
