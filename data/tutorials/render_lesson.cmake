@@ -2,6 +2,7 @@
 #   RUNNER    tavrel-run
 #   SCRIPT    the script, UTF-8; SCRIPT with .in instead of .txt, when present, is the
 #             standard input that its input boxes read (else they read nothing: cancelled)
+#   INPUT     another file for that standard input (optional)
 #   CALLED    scripts to put beside it, UTF-8, joined by "|" (optional)
 #   EXTRA     further files to copy beside it, joined by "|" (optional)
 #   WORK_DIR  a folder of its own, emptied first
@@ -28,7 +29,9 @@ endforeach()
 tavrel_convert_to_code_page(${SCRIPT} ${WORK_DIR}/${script_name})
 
 string(REGEX REPLACE "\\.txt$" ".in" input ${SCRIPT})
-if(NOT EXISTS ${input})
+if(DEFINED INPUT)
+  set(input ${INPUT})
+elseif(NOT EXISTS ${input})
   set(input /dev/null)
 endif()
 get_filename_component(picture_dir ${PICTURE} DIRECTORY)
