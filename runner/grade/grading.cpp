@@ -89,6 +89,17 @@ std::vector<std::string> Environment(const fs::path& job, const fs::path& work) 
   return environment;
 }
 
+bool IsOneColour(const QImage& picture) {
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+  const QRgb first = rgb.pixel(0, 0) | 0xFF000000u;
+  for (int y = 0; y < rgb.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < rgb.width(); ++x)
+      if ((row[x] | 0xFF000000u) != first) return false;
+  }
+  return true;
+}
+
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", seconds);
@@ -197,7 +208,9 @@ Result GradeSubmission(const Submission& submission, const Task& task, const Gra
   }
   const QImage drawing(QString::fromStdString(drawingPath.string()));
   if (!drawing.isNull()) {
-    result.drawingThumbnail = Thumbnail(drawing, kThumbnailWidth);
+    result.canvasBlank = IsOneColour(drawing);
+    // An empty canvas tells the teacher nothing unless it stands beside the reference.
+    if (!result.canvasBlank || !task.reference.isNull()) result.drawingThumbnail = Thumbnail(drawing, kThumbnailWidth);
     if (!task.reference.isNull()) {
       const PictureComparison comparison = ComparePictures(drawing, task.reference);
       result.pictureDifference = comparison.difference;

@@ -33,7 +33,8 @@ struct Result {
   std::optional<double> pictureDifference;
   std::string console;  // what the script printed, without the start and end lines
   std::vector<ConsoleRow> consoleRows;
-  QImage drawingThumbnail;
+  QImage drawingThumbnail;  // null when nothing was drawn and no reference waits for it
+  bool canvasBlank = false;  // the drawing is one colour all over
   QImage differenceThumbnail;
 };
 

@@ -158,7 +158,8 @@ std::string PictureHtml(const Result& result, const std::string& referenceFigure
     html += referenceFigure;
     html += Figure(result.differenceThumbnail, "差异 " + Number(*result.pictureDifference * 100, "%.1f") + "%");
   }
-  return html.empty() ? "<span class=\"quiet\">（没有图形）</span>" : html;
+  if (!html.empty()) return html;
+  return result.canvasBlank ? "<span class=\"quiet\">（画布上什么也没画）</span>" : "<span class=\"quiet\">（没有图形）</span>";
 }
 
 constexpr const char* kStyle = R"(
