@@ -1,6 +1,10 @@
-# The grader: a folder of learners' scripts with every status, and the sample task of the
-# run directory's 评分示例 folder.
+# The grader: its comparisons of console texts and pictures, a folder of learners' scripts
+# with every status, and the sample task of the run directory's 评分示例 folder.
 if(NOT TAVREL_ENGINE_ONLY)
+  add_executable(tavrel_grade_tests ${CMAKE_CURRENT_LIST_DIR}/compare_test.cpp)
+  target_link_libraries(tavrel_grade_tests PRIVATE tavrel_grade GTest::gtest_main)
+  set_target_properties(tavrel_grade_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(tavrel_grade_tests DISCOVERY_MODE PRE_TEST)
   add_test(NAME grader/statuses
     COMMAND ${CMAKE_COMMAND} -DGRADER=$<TARGET_FILE:tavrel-grade> -DSOURCE=${CMAKE_CURRENT_LIST_DIR}
       -DWORK_DIR=${CMAKE_BINARY_DIR}/grader/statuses -P ${CMAKE_CURRENT_LIST_DIR}/grade_statuses.cmake)
