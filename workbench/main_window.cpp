@@ -108,6 +108,7 @@ MainWindow::~MainWindow() {
 void MainWindow::createWidgets() {
   canvas_ = new CanvasArea(*panel_, this);
   canvas_->setGeometry(0, 0, kPanelDesignSize.width(), kPanelDesignSize.height());
+  canvas_->viewport()->installEventFilter(this);
   // The label that receives the hotkey notifications is part of the window's design; it
   // is never shown.
   hotkeyLabel_ = new QLabel(QStringLiteral("标签热键"), this);
@@ -133,8 +134,28 @@ void MainWindow::ShowMaximised() {
 }
 
 bool MainWindow::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && !ToolWindowsOpen()) OpenToolWindows();
+  if (event->type() == QEvent::WindowActivate && !ToolWindowsOpen()) OpenToolWindowsAfterFirstFrame();
   return QWidget::event(event);
+}
+
+// Building the tool windows takes longer than everything before it (the editor, the
+// reference databases, the tutorial index); the canvas shows first, so that the program
+// is seen to start at once, and the windows follow it.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (!firstFrameShown_ && event->type() == QEvent::Paint && watched == canvas_->viewport()) {
+    firstFrameShown_ = true;
+    // The frame reaches the screen when this paint is over.
+    if (toolWindowsWanted_) QTimer::singleShot(0, this, &MainWindow::OpenToolWindows);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::OpenToolWindowsAfterFirstFrame() {
+  if (firstFrameShown_) {
+    OpenToolWindows();
+  } else {
+    toolWindowsWanted_ = true;
+  }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

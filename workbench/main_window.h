@@ -94,12 +94,15 @@ class MainWindow : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void createWidgets();
+  // Opens the tool windows once the canvas has shown its first frame.
+  void OpenToolWindowsAfterFirstFrame();
   void SetUpEngine();
   QPoint PlacementOf(const ToolWindow* frame) const;
   void PlaceToolWindows();
@@ -121,6 +124,8 @@ class MainWindow : public QWidget {
   ToolWindow* resourceFrame_ = nullptr;
   ToolWindow* consoleFrame_ = nullptr;
   ToolWindow* codeFrame_ = nullptr;
+  bool firstFrameShown_ = false;
+  bool toolWindowsWanted_ = false;
 };
 
 }  // namespace tavrel

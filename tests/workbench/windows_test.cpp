@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "engine/encoding.h"
@@ -41,6 +42,22 @@ class WindowsTest : public QObject {
     QCOMPARE(QString::fromStdString(GbkToUtf8(WorkingDirectory())), scripts);
     QCOMPARE(QDir::currentPath(), scripts);
     QCOMPARE(workbench.window().Resources()->WorkingDirectoryText(), scripts);
+  }
+
+  // The canvas is on the screen before the tool windows are built: an activation that
+  // comes before the first frame opens them only after it.
+  void toolWindowsOpenAfterTheFirstFrame() {
+    QTemporaryDir runDirectory;
+    MainWindow::Options options;
+    options.folders = ProgramFolders::InRunDirectory(runDirectory.path());
+    options.takeHotkeys = false;
+    MainWindow main(options);
+    QEvent activation(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&main, &activation);
+    QVERIFY(!main.ToolWindowsOpen());
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTRY_VERIFY(main.ToolWindowsOpen());
   }
 
   void scriptListShowsTheTextFilesOfTheWorkingDirectory() {
