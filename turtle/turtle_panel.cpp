@@ -416,11 +416,8 @@ void TurtlePanel::Resize(int width, int height) {
   s.oy = s.hh = s.h / 2;
   s.composite = QImage(s.w, s.h, QImage::Format_RGB32);
   s.layer = QImage(s.w, s.h, QImage::Format_RGB32);
-  s.composite.fill(Qt::white);
-  s.layer.fill(kKeyPixel);
-  // The background without the picture, always (also with the eraser on), then a clear.
-  s.composite.fill(PixelOf(s.backgroundColor));
-  s.eraserColor = s.backgroundColor;
+  // The clear fills each new image once: the layer with the key colour and the composite
+  // with the background colour, also with the eraser on, and then brings back the picture.
   ClearScreen();
 }
 
