@@ -1,0 +1,24 @@
+# tavrel-run obeys the teacher's classroom file as the workbench does: with the profile
+# switched on there, a script cannot write beside its folder; switched off, it can.
+#   RUNNER    tavrel-run
+#   WORK_DIR  a folder of its own, emptied first
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/code_page.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR}/learner)
+file(WRITE ${WORK_DIR}/write.utf8 "控台输出(写文本文件(\"../outside.txt\", \"x\"))\n")
+tavrel_convert_to_code_page(${WORK_DIR}/write.utf8 ${WORK_DIR}/learner/write.txt)
+
+foreach(setting "enabled=1:0" "enabled=0:1")
+  string(REPLACE ":" ";" parts "${setting}")
+  list(GET parts 0 line)
+  list(GET parts 1 expected)
+  file(REMOVE ${WORK_DIR}/outside.txt)
+  file(WRITE ${WORK_DIR}/classroom.ini "[classroom]\n${line}\n")
+  set(ENV{TAVREL_CLASSROOM_INI} ${WORK_DIR}/classroom.ini)
+  set(ENV{QT_QPA_PLATFORM} offscreen)
+  execute_process(COMMAND ${RUNNER} ${WORK_DIR}/learner/write.txt OUTPUT_VARIABLE output RESULT_VARIABLE status TIMEOUT 60)
+  if(NOT output MATCHES "\n${expected}\n")
+    message(FATAL_ERROR "with ${line} the write outside answered otherwise than ${expected}:\n${output}")
+  endif()
+endforeach()
