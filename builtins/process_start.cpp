@@ -15,6 +15,7 @@
 
 #include "engine/encoding.h"
 #include "engine/gbk_text.h"
+#include "engine/spawn_settings.h"
 
 extern char** environ;
 
@@ -93,48 +94,6 @@ class ChildReaper {
   std::condition_variable wake_;
   std::vector<pid_t> children_;
   bool threadStarted_ = false;
-};
-
-// Owns the attribute objects of one posix_spawnp call.
-class SpawnSettings {
- public:
-  explicit SpawnSettings(bool ownProcessGroup) {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawnattr_init(&attributes_);
-    // The program gets no standard input, so that it cannot take the lines that the
-    // runner's input boxes read, and its standard output goes to standard error, so
-    // that the runner's standard output stays what the console output box holds.
-    posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions_, STDERR_FILENO, STDOUT_FILENO);
-    // It starts with no blocked and no ignored signals, whatever this process does.
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes_, &none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&attributes_, &all);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    // A program that is not waited for lives on its own, as one started from the
-    // desktop does: an interrupt typed at this program's terminal does not reach it.
-    if (ownProcessGroup) {
-      flags |= POSIX_SPAWN_SETPGROUP;
-      posix_spawnattr_setpgroup(&attributes_, 0);
-    }
-    posix_spawnattr_setflags(&attributes_, flags);
-  }
-  ~SpawnSettings() {
-    posix_spawnattr_destroy(&attributes_);
-    posix_spawn_file_actions_destroy(&actions_);
-  }
-  SpawnSettings(const SpawnSettings&) = delete;
-  SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-  const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attributes() const { return &attributes_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
 };
 
 }  // namespace
@@ -225,7 +184,15 @@ bool StartProgram(std::string_view commandLine, bool wait) {
 
   pid_t pid = 0;
   {
-    SpawnSettings settings(!wait);
+    SpawnSettings settings;
+    // The program gets no standard input, so that it cannot take the lines that the
+    // runner's input boxes read, and its standard output goes to standard error, so
+    // that the runner's standard output stays what the console output box holds.
+    posix_spawn_file_actions_addopen(settings.file_actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(settings.file_actions(), STDERR_FILENO, STDOUT_FILENO);
+    // A program that is not waited for lives on its own, as one started from the
+    // desktop does: an interrupt typed at this program's terminal does not reach it.
+    if (!wait) settings.UseOwnProcessGroup();
     // glibc reports a program that cannot be executed as a failure of this call.
     if (posix_spawnp(&pid, argv[0], settings.actions(), settings.attributes(), argv.data(), environ) != 0) {
       return false;
