@@ -9,7 +9,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include "engine/encoding.h"
-#include "workbench/reference_database.h"
+#include "reference/function_help.h"
+#include "reference/reference_loader.h"
 
 namespace tavrel {
 

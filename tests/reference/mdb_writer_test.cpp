@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/reference/reference_test_support.h"
-#include "workbench/reference_database.h"
+#include "reference/access_database.h"
+#include "reference/reference_loader.h"
 
 namespace tavrel::testing {
 namespace {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,12 @@
 #include "tools/mdb/reference_source.h"
 
 namespace tavrel::testing {
+
+// The source tree, as the test's environment names it; empty when it does not.
+inline std::filesystem::path SourceFolder() {
+  const char* source = std::getenv("TAVREL_SOURCE_DIR");
+  return source ? std::filesystem::path(source) : std::filesystem::path();
+}
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class ScratchFolder {

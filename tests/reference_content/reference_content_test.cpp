@@ -25,7 +25,8 @@
 #include "tests/support/script_harness.h"
 #include "turtle/turtle_builtins.h"
 #include "turtle/turtle_panel.h"
-#include "workbench/reference_database.h"
+#include "reference/access_database.h"
+#include "reference/reference_loader.h"
 
 namespace tavrel {
 namespace {

@@ -6,7 +6,7 @@ if(NOT TAVREL_ENGINE_ONLY)
   add_executable(tavrel_reference_content_tests ${CMAKE_CURRENT_LIST_DIR}/reference_content_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/gui_test_main.cpp)
   target_link_libraries(tavrel_reference_content_tests PRIVATE
-    tavrel_test_support tavrel_turtle tavrel_reference Qt6::Gui GTest::gtest)
+    tavrel_test_support tavrel_turtle tavrel_reference tavrel_access_database Qt6::Gui GTest::gtest)
   target_compile_definitions(tavrel_reference_content_tests PRIVATE
     TAVREL_REFERENCE_FOLDER="${TAVREL_RUN_DIR}/函数库")
   set_target_properties(tavrel_reference_content_tests PROPERTIES
