@@ -63,3 +63,11 @@ endif()
 if(EXISTS ${WORK_DIR}/scripts/out/drawn.png)
   message(FATAL_ERROR "--save wrote beside the script")
 endif()
+
+# A character that code page 936 lacks runs as "?", and standard error says which one.
+file(WRITE ${WORK_DIR}/emoji.txt "控台输出(\"笑😀\")\n")
+execute_process(COMMAND ${RUNNER} emoji.txt OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status
+  WORKING_DIRECTORY ${WORK_DIR} TIMEOUT 60)
+if(NOT status STREQUAL "0" OR NOT out MATCHES "\n笑\\?\r?\n" OR NOT err MATCHES "emoji.txt, line 1: .*U\\+1F600")
+  message(FATAL_ERROR "tavrel-run emoji.txt: status ${status}\n${out}${err}")
+endif()
