@@ -13,6 +13,7 @@ foreach(source ${reference_sources})
   list(APPEND reference_outputs ${output})
 endforeach()
 add_custom_target(tavrel_reference_databases ALL DEPENDS ${reference_outputs})
+install(FILES ${reference_outputs} DESTINATION ${TAVREL_INSTALL_DATA_DIR}/函数库)
 
 # A database whose source is gone must not linger in the run directory. The glob above is
 # re-evaluated whenever a source comes or goes, so this runs at the right moment.
