@@ -69,7 +69,8 @@ TEST(IsolatedReaderTest, AReaderThatEndsBadlyMakesTheDatabaseUnreadable) {
 TEST(IsolatedReaderTest, AReaderThatOverrunsItsTimeIsEnded) {
   ReaderFixture fixture;
   const std::pair<const char*, std::string> cases[] = {
-      {"replies too late", "sleep 60; exec \"$READER\" \"$@\""},
+      // perl sleeps in its own process, so that ending it leaves no sleeping child behind.
+      {"replies too late", "exec perl -e 'sleep 60; exec @ARGV' \"$READER\" \"$@\""},
       {"stays on after replying", "\"$READER\" \"$@\"; exec 1>&-; exec sleep 60"},
   };
   for (const auto& [name, body] : cases) {
