@@ -94,6 +94,15 @@ void CodeEditor::CancelCompletion() {
 }
 
 void CodeEditor::keyPressEvent(QKeyEvent* event) {
+  // Scintilla types the text of every key that is not one of its commands, so Ctrl+1
+  // would put "1" into the script. A key held with Ctrl is a command or nothing.
+  if ((event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty()) {
+    QKeyEvent command(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                      event->nativeModifiers(), QString(), event->isAutoRepeat(), event->count());
+    QsciScintilla::keyPressEvent(&command);
+    event->setAccepted(command.isAccepted());
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Escape:

@@ -139,6 +139,23 @@ class EditorTest : public QObject {
     editor.SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
     QCOMPARE(completion.chosen, (std::vector<std::string>{"\xc7\xb0\xbd\xf8()"}));
   }
+
+  void ctrlKeysTypeNothing() {
+    CodeEditor editor;
+    editor.show();
+    editor.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    for (Qt::Key key : {Qt::Key_1, Qt::Key_Plus, Qt::Key_Equal, Qt::Key_Minus, Qt::Key_Space}) {
+      QTest::keyClick(&editor, key, Qt::ControlModifier);
+    }
+    QTest::keyClick(&editor, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(editor.text(), QString());
+    // The editor's commands keep their keys: select all, then type over the selection.
+    QTest::keyClicks(&editor, QStringLiteral("ab"));
+    QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&editor, QStringLiteral("1+"));
+    QCOMPARE(editor.text(), QStringLiteral("1+"));
+  }
 };
 
 TAVREL_WORKBENCH_TEST(EditorTest);
