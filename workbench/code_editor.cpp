@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 #include <vector>
 
 #include "engine/encoding.h"
@@ -22,6 +23,7 @@ constexpr long Rgb(int red, int green, int blue) { return red | (green << 8) | (
 CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
   ApplySettings();
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &CodeEditor::ApplyMarginRule);
+  connect(this, &QsciScintillaBase::SCN_ZOOM, this, &CodeEditor::ApplyMarginRule);
   connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &CodeEditor::OnCharacterAdded);
   connect(this, qOverload<const char*, int>(&QsciScintillaBase::SCN_USERLISTSELECTION), this,
           [this](const char* selection, int listType) { OnUserListSelection(selection, listType); });
@@ -59,9 +61,24 @@ int CodeEditor::MarginWidthForLines(long lines) {
   return -1;
 }
 
+int CodeEditor::LineNumberWidth(long lines) const {
+  // Scintilla draws a number right-aligned, this many pixels from the margin's edge.
+  constexpr int kNumberPadding = 3;
+  const QByteArray digits(QByteArray::number(static_cast<qlonglong>(std::max(lines, 1L))).size(), '9');
+  return static_cast<int>(SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_LINENUMBER), digits.constData())) +
+         kNumberPadding;
+}
+
 void CodeEditor::ApplyMarginRule() {
-  const int width = MarginWidthForLines(SendScintilla(SCI_GETLINECOUNT));
-  if (width >= 0) SendScintilla(SCI_SETMARGINWIDTHN, 0UL, static_cast<long>(width));
+  const long lines = SendScintilla(SCI_GETLINECOUNT);
+  const long current = SendScintilla(SCI_GETMARGINWIDTHN, 0UL);
+  int width = MarginWidthForLines(lines);
+  if (width < 0) width = static_cast<int>(current);
+  // The widths of the rule fit the digits of a small screen font up to 999 lines; a larger
+  // font, or a script of a thousand lines and more, would show only the last digits of
+  // the numbers that error messages refer to.
+  width = std::max(width, LineNumberWidth(lines));
+  if (width != current) SendScintilla(SCI_SETMARGINWIDTHN, 0UL, static_cast<long>(width));
 }
 
 std::string CodeEditor::Text() const { return FromEditorText(Utf8Text()); }

@@ -55,6 +55,9 @@ class CodeEditor : public QsciScintilla {
 
   // The width of the line-number margin for a number of lines; -1 leaves it unchanged.
   static int MarginWidthForLines(long lines);
+  // The width the line-number margin needs to show the largest number of so many lines
+  // whole, in the margin's font.
+  int LineNumberWidth(long lines) const;
 
  signals:
   // A double click, after the editor selected the word under the mouse.

@@ -65,7 +65,6 @@ class EditorTest : public QObject {
     QTest::newRow("10 lines") << 10 << 17L;
     QTest::newRow("99 lines") << 99 << 17L;
     QTest::newRow("100 lines") << 100 << 24L;
-    QTest::newRow("1000 lines keep the width") << 1000 << 24L;
   }
 
   void marginRule() {
@@ -75,13 +74,35 @@ class EditorTest : public QObject {
     editor.resize(300, 200);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    // From 999 lines on the way up, so that 1000 shows that the width stays.
-    if (lines >= 1000) {
-      editor.setText(QString(QStringLiteral("\r\n")).repeated(998));
-      QTRY_COMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0UL), 24L);
-    }
     editor.setText(QString(QStringLiteral("x\r\n")).repeated(lines - 1) + QStringLiteral("x"));
     QTRY_COMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0UL), width);
+  }
+
+  // From 1000 lines on, and with a larger font, the margin still shows every digit of the
+  // largest line number (drawn 3 pixels from the margin's right edge).
+  void marginFitsTheLargestNumber_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("1000 lines") << 1000 << 0;
+    QTest::newRow("5500 lines") << 5500 << 0;
+    QTest::newRow("10000 lines") << 10000 << 0;
+    QTest::newRow("99 lines, zoomed") << 99 << 6;
+  }
+
+  void marginFitsTheLargestNumber() {
+    QFETCH(int, lines);
+    QFETCH(int, zoom);
+    CodeEditor editor;
+    editor.resize(300, 200);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.SendScintilla(QsciScintillaBase::SCI_SETZOOM, static_cast<unsigned long>(zoom));
+    editor.setText(QString(QStringLiteral("x\r\n")).repeated(lines - 1) + QStringLiteral("x"));
+    const QByteArray largest = QByteArray::number(lines);
+    const long needed = editor.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, ulong(QsciScintillaBase::STYLE_LINENUMBER),
+                                             largest.constData()) + 3;
+    QTRY_VERIFY2(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0UL) >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0UL)).arg(needed)));
   }
 
   void textThroughTheCodePage() {
