@@ -105,6 +105,15 @@ std::string CodeEditor::SelectionText() const {
   return FromEditorText(std::string_view(bytes.data(), static_cast<size_t>(end - start)));
 }
 
+std::string CodeEditor::LineBefore(long position) const {
+  const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+  const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+  if (position <= lineStart) return std::string();
+  std::vector<char> bytes(static_cast<size_t>(position - lineStart) + 1, '\0');
+  SendScintilla(SCI_GETTEXTRANGE, lineStart, position, bytes.data());
+  return std::string(bytes.data(), static_cast<size_t>(position - lineStart));
+}
+
 void CodeEditor::CancelCompletion() {
   if (SendScintilla(SCI_AUTOCACTIVE)) SendScintilla(SCI_AUTOCCANCEL);
   if (completion_) completion_->ResetCompletion();

@@ -48,6 +48,8 @@ class CodeEditor : public QsciScintilla {
   void ClearAll();
   // The selected text as code page 936 ("" when nothing is selected).
   std::string SelectionText() const;
+  // The UTF-8 text of the line that holds `position`, from the line's start up to it.
+  std::string LineBefore(long position) const;
 
   // The current handler, or nullptr. Not owned.
   void SetCompletionHandler(CompletionHandler* handler) { completion_ = handler; }

@@ -21,7 +21,35 @@ void CloseList(CodeEditor& editor) {
   if (editor.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE)) editor.SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
 }
 
+// The UTF-8 forms of what opens or closes a quoted text ("“" and "”" count as the
+// ASCII quote) and of the blanks and slashes that decide whether a line is a comment.
+constexpr std::string_view kQuotes[] = {"\"", "\xe2\x80\x9c", "\xe2\x80\x9d"};
+constexpr std::string_view kLeadingBlanks[] = {" ", "\t", "\xe3\x80\x80"};
+constexpr std::string_view kSlashes[] = {"/", "\xef\xbc\x8f"};
+
+// The length of the one of `heads` that `text` begins with, 0 when none.
+template <size_t N>
+size_t HeadLength(std::string_view text, const std::string_view (&heads)[N]) {
+  for (std::string_view head : heads) {
+    if (text.starts_with(head)) return head.size();
+  }
+  return 0;
+}
+
 }  // namespace
+
+bool IsInTextOrComment(std::string_view lineBefore) {
+  size_t i = 0;
+  while (size_t blank = HeadLength(lineBefore.substr(i), kLeadingBlanks)) i += blank;
+  if (HeadLength(lineBefore.substr(i), kSlashes) != 0) return true;
+  bool inside = false;
+  while (i < lineBefore.size()) {
+    const size_t quote = HeadLength(lineBefore.substr(i), kQuotes);
+    if (quote != 0) inside = !inside;
+    i += std::max<size_t>(quote, 1);
+  }
+  return inside;
+}
 
 bool IsCompletionDelimiter(std::string_view foldedCharacter) {
   return kDelimiters.find(foldedCharacter) != std::string_view::npos;
@@ -51,6 +79,15 @@ void WordCompletion::CharacterAdded(CodeEditor& editor, const std::string& chara
     ResetCompletion();
     return;
   }
+  // Names are offered for code only: in a quoted text or a comment line a blank after a
+  // word is a blank, and "1 到 100" must not become "1 到字节()100".
+  const long caret = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  const long typedAt = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, static_cast<unsigned long>(caret));
+  if (IsInTextOrComment(editor.LineBefore(typedAt))) {
+    CloseList(editor);
+    ResetCompletion();
+    return;
+  }
   // The blank is compared as typed: an ideographic space extends the prefix.
   const bool blank = character == kBlank;
   if (blank && editor.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE)) {
@@ -64,7 +101,7 @@ void WordCompletion::CharacterAdded(CodeEditor& editor, const std::string& chara
     ResetCompletion();
     return;
   }
-  anchor_ = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  anchor_ = caret;
   prefix_ += ToUpperText(character);
   const std::string candidates = CompletionCandidates(list_, prefix_);
   if (candidates.empty()) return;

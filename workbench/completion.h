@@ -30,6 +30,11 @@ using CompletionList = std::vector<CompletionEntry>;
 // { [ ( " , ) ] } - * / \ % + $ > . < = ! ? | &, CR, LF or a capital letter A to Z.
 bool IsCompletionDelimiter(std::string_view foldedCharacter);
 
+// Whether a character typed after `lineBefore` (the UTF-8 text of its line up to it) stands
+// in a quoted text (after an odd number of quotes: ", “ or ”) or in a comment line (one
+// whose first character after blanks is a slash). No names are offered there.
+bool IsInTextOrComment(std::string_view lineBefore);
+
 // The text of the user list for a prefix: every entry whose initials or name begins with
 // the prefix, shortest name first (of two names of equal length the later entry first),
 // each followed by "()" and separated by single blanks; "" when none matches.

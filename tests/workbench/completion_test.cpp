@@ -93,6 +93,26 @@ class CompletionTest : public QObject {
     QCOMPARE(CompletionCandidates(TestList(), Gbk(prefix)), Gbk(list));
   }
 
+  void textAndComments_data() {
+    QTest::addColumn<QString>("lineBefore");
+    QTest::addColumn<bool>("excluded");
+    QTest::newRow("code") << QStringLiteral("x = ") << false;
+    QTest::newRow("after an opening quote") << QStringLiteral("信息框(\"1 ") << true;
+    QTest::newRow("after a closed text") << QStringLiteral("信息框(\"1\", ") << false;
+    QTest::newRow("curly quotes") << QStringLiteral("a=“x") << true;
+    QTest::newRow("curly quotes closed") << QStringLiteral("a=“x”") << false;
+    QTest::newRow("comment line") << QStringLiteral("//注释 ") << true;
+    QTest::newRow("comment after blanks and a tab") << QStringLiteral(" \t　/x") << true;
+    QTest::newRow("full-width slash") << QStringLiteral("／x") << true;
+    QTest::newRow("slash within a line") << QStringLiteral("a=b/") << false;
+  }
+
+  void textAndComments() {
+    QFETCH(QString, lineBefore);
+    QFETCH(bool, excluded);
+    QCOMPARE(IsInTextOrComment(lineBefore.toStdString()), excluded);
+  }
+
   void delimiters() {
     for (const char* delimiter : {"{", "[", "(", "\"", ",", ")", "]", "}", "-", "*", "/", "\\", "%", "+", "$", ">", ".",
                                   "<", "=", "!", "?", "|", "&", "\r", "\n", "A", "Z"}) {
@@ -131,6 +151,13 @@ class CompletionTest : public QObject {
     QTest::newRow("a delimiter resets") << QStringList{"zz=qj"} << QStringLiteral("zz=qj") << QStringLiteral("前进()") << -1;
     QTest::newRow("a new line resets") << QStringList{"zz", "<Return>", "qj"} << QStringLiteral("zz\r\nqj") << QStringLiteral("前进()") << -1;
     QTest::newRow("a delimiter closes the list") << QStringList{"qj("} << QStringLiteral("qj(") << QString() << 3;
+
+    QTest::newRow("nothing offered in a quoted text") << QStringList{"x=\"qj "} << QStringLiteral("x=\"qj ") << QString() << 6;
+    QTest::newRow("nothing offered in curly quotes") << QStringList{"“前 "} << QStringLiteral("“前 ") << QString() << -1;
+    QTest::newRow("offered again after the text") << QStringList{"\"a\"qj"} << QString() << QStringLiteral("前进()") << -1;
+    QTest::newRow("nothing offered in a comment line") << QStringList{"// 1 前 100"} << QStringLiteral("// 1 前 100") << QString() << -1;
+    QTest::newRow("a comment after blanks") << QStringList{" 　/qj "} << QStringLiteral(" 　/qj ") << QString() << -1;
+    QTest::newRow("a slash within a line is no comment") << QStringList{"x/qj"} << QString() << QStringLiteral("前进()") << -1;
 
     for (const char* key : {"Backspace", "Escape", "Left", "Right", "Delete", "Click"}) {
       const QString step = QStringLiteral("<%1>").arg(QLatin1String(key));
