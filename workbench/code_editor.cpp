@@ -28,6 +28,12 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
   connect(this, qOverload<const char*, int>(&QsciScintillaBase::SCN_USERLISTSELECTION), this,
           [this](const char* selection, int listType) { OnUserListSelection(selection, listType); });
   connect(this, &QsciScintillaBase::SCN_DOUBLECLICK, this, [this](int, int, int) { emit wordDoubleClicked(); });
+  // An undo or a redo puts back text that the completion's prefix and anchor no longer
+  // describe; the next character starts afresh.
+  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int, int type, const char*, int, int, int, int, int, int, int) {
+            if (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) CancelCompletion();
+          });
 }
 
 void CodeEditor::ApplySettings() {

@@ -125,11 +125,14 @@ void WordCompletion::UserListChosen(CodeEditor& editor, int listType, const std:
     from = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER,
                                 static_cast<unsigned long>(editor.SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, from)));
   }
+  // One undo gives back exactly what was typed, the accepting blank included.
+  editor.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
   editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from), caret);
   editor.SendScintilla(QsciScintillaBase::SCI_CLEAR);
   const long start = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
   const std::string inserted = ToEditorText(item);
   editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(-1), inserted.c_str());
+  editor.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
   editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(start + static_cast<long>(inserted.size())));
   // The state stays: later characters extend the same prefix until a reset.
 }

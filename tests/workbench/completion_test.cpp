@@ -27,7 +27,7 @@ CompletionList TestList() {
 }
 
 // Plays the steps of a case on the editor. A step in angle brackets is a key ("<Return>")
-// or "<Click>" (a left click at the caret); any other step is typed character by
+// "<Click>" (a left click at the caret) or "<Undo>" (Ctrl+Z); any other step is typed character by
 // character, through an input method for what the keyboard cannot type.
 void Play(CodeEditor& editor, const QStringList& steps) {
   static const QHash<QString, Qt::Key> keys{
@@ -43,6 +43,8 @@ void Play(CodeEditor& editor, const QStringList& steps) {
       const QPoint point(editor.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, caret) + 1,
                          editor.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, caret) + 2);
       QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, point);
+    } else if (step == QStringLiteral("<Undo>")) {
+      QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
     } else if (keys.contains(step)) {
       QTest::keyClick(&editor, keys.value(step));
     } else {
@@ -168,6 +170,10 @@ class CompletionTest : public QObject {
       QTest::addRow("%s does not reset", key) << QStringList{"zz", QStringLiteral("<%1>").arg(QLatin1String(key)), "qj"} << QString()
                                               << QString() << -1;
     }
+
+    QTest::newRow("one undo gives back what was typed") << QStringList{"x = qj ", "<Undo>"} << QStringLiteral("x = qj ") << QString() << 7;
+    QTest::newRow("one undo after Enter") << QStringList{"qj", "<Return>", "<Undo>"} << QStringLiteral("qj") << QString() << 2;
+    QTest::newRow("an undo resets") << QStringList{"qj ", "<Undo>", "q"} << QStringLiteral("qj q") << QStringLiteral("前进()") << -1;
   }
 
   void typing() {
