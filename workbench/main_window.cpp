@@ -1,5 +1,6 @@
 #include "workbench/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -279,6 +280,9 @@ QString MainWindow::StopSignalFile() const { return options_.folders.StopSignalF
 bool MainWindow::RunInProgress() const { return code_ && code_->RunButtonColor() == kRunBusyColor; }
 
 void MainWindow::DispatchHotkey(int identifier) {
+  // A prompt or message box waits for its answer: an action behind it would stack a second
+  // prompt, or run or tidy the script that the prompt is about.
+  if (QApplication::activeModalWidget()) return;
   switch (hotkeyTable_.SlotOf(identifier)) {
     case kSlotLookUp:
       LookUpSelection();

@@ -243,6 +243,35 @@ class WindowsTest : public QObject {
     QCOMPARE(workbench.ConsoleText(), QStringLiteral(" 开始运行\nF5\n 运行完毕\n"));
   }
 
+  // F2 pressed twice used to stack two name prompts, and F5 ran the script while the prompt
+  // was open. The keys come while the prompt waits, as the hotkeys deliver them.
+  void hotkeysWaitWhileAPromptIsOpen() {
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    const HotkeyTable& table = main.Hotkeys();
+    const QString text = QStringLiteral("控台输出(\"F5\")");
+    main.Code()->Editor()->setText(text);
+    main.Panel().Forward(30);
+    QStringList prompts;
+    QTimer closer;
+    closer.setInterval(300);
+    connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        prompts << modal->windowTitle();
+        modal->close();
+      }
+    });
+    closer.start();
+    QTimer::singleShot(50, [&] {
+      for (int slot = 1; slot <= 5; ++slot) main.DispatchHotkey(table.Slot(slot));
+    });
+    main.DispatchHotkey(table.Slot(2));
+    QCOMPARE(prompts, QStringList{QStringLiteral("保存脚本：")});
+    QCOMPARE(workbench.ConsoleText(), QString());
+    QCOMPARE(main.Panel().GetY(), 30.0);
+    QCOMPARE(main.Code()->Editor()->text(), text);
+  }
+
   void functionKeysWorkAsShortcutsWithoutGlobalGrabs() {
     WorkbenchFixture workbench;
     MainWindow& main = workbench.window();
