@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include "engine/context.h"
@@ -66,6 +67,21 @@ void CodeWindow::createActions() {
   connect(newButton_, &QPushButton::clicked, this, &CodeWindow::NewScriptInEditor);
   connect(saveAsButton_, &QPushButton::clicked, this, &CodeWindow::SaveScriptAs);
   connect(compileButton_, &QPushButton::clicked, this, &CodeWindow::CompileScript);
+  connect(editor_, &QsciScintilla::modificationChanged, this, &CodeWindow::ShowTitle);
+}
+
+void CodeWindow::ShowTitle() {
+  // The frame shows the title; a leading "*" marks a text that differs from what was last
+  // opened or saved. The window's own title stays the script's name.
+  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (!frame) return;
+  const QString mark = editor_->isModified() ? QStringLiteral("*") : QString();
+  frame->setWindowTitle(mark + windowTitle());
+}
+
+void CodeWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ParentChange) ShowTitle();
 }
 
 void CodeWindow::SetRunButtonColor(int32_t colour) {

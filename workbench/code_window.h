@@ -62,11 +62,13 @@ class CodeWindow : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void createWidgets();
   void createActions();
+  void ShowTitle();
 
   QPushButton* menuButton_ = nullptr;
   QPushButton* saveButton_ = nullptr;

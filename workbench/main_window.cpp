@@ -202,7 +202,8 @@ void MainWindow::OpenToolWindows() {
   connect(code_, &CodeWindow::runRequested, this, &MainWindow::RunAction);
   connect(code_->Editor(), &CodeEditor::wordDoubleClicked, this, &MainWindow::LookUpSelection);
   // Saving, opening and the buttons of the "脚本" tab join the two windows.
-  new ScriptFiles(*code_, *resources_, this);
+  scriptFiles_ = new ScriptFiles(*code_, *resources_, this);
+  connect(scriptFiles_, &ScriptFiles::saved, console_, &ConsoleWindow::ShowHint);
   // The completion state belongs to the code window; the list was filled with the tree.
   code_->Editor()->SetCompletionHandler(new WordCompletion(resources_->FunctionTree()->Completions(), code_));
   codeFrame_->show();
@@ -257,6 +258,11 @@ void MainWindow::ShowIntroduction() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // Unsaved work is offered to be saved before the quit question, which stays as it is.
+  if (scriptFiles_ && !scriptFiles_->OfferToSaveBeforeQuitting()) {
+    event->ignore();
+    return;
+  }
   const int answer = ShowMessageBox(this, QString::fromUtf8(kQuitQuestion), kButtonsOkCancel, QString::fromUtf8(kMessageTitle));
   if (answer != kAnswerOk) {
     event->ignore();

@@ -19,6 +19,7 @@ class CanvasArea;
 class CodeWindow;
 class ConsoleWindow;
 class ResourceWindow;
+class ScriptFiles;
 class ToolWindow;
 class TurtlePanel;
 
@@ -119,6 +120,7 @@ class MainWindow : public QWidget {
   HotkeyTable hotkeyTable_;
   GlobalHotkeys* hotkeys_ = nullptr;
   ResourceWindow* resources_ = nullptr;
+  ScriptFiles* scriptFiles_ = nullptr;
   ConsoleWindow* console_ = nullptr;
   CodeWindow* code_ = nullptr;
   ToolWindow* resourceFrame_ = nullptr;

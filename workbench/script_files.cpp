@@ -47,6 +47,10 @@ constexpr char kOpenQuestionBefore[] = "打开脚本：";
 constexpr char kOpenQuestionAfter[] = " 前，是否先保存当前正在编辑的代码？";
 constexpr char kDeleteQuestionBefore[] = "是否删除 ";
 constexpr char kDeleteQuestionAfter[] = " 脚本？";
+// What the workbench adds around the specified flows: the question before quitting with
+// unsaved changes and the note in the hint box after a save.
+constexpr char kQuitSaveQuestion[] = "退出前，是否对当前代码的修改做保存？";
+constexpr char kSavedHint[] = "脚本已保存：";
 // A script that the list shows but that cannot be read is not opened: an empty editor
 // bound to its name would overwrite the file at the next save.
 constexpr char kOpenFailed[] = "打开失败！无磁盘读权限！";
@@ -162,6 +166,12 @@ void ScriptFiles::ReplaceEditorText(std::string_view utf8, bool empty) {
   // Undoing past this point would bring back the text of another script under this
   // script's name, which the next save would then write over it.
   editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+  editor->setModified(false);
+}
+
+void ScriptFiles::MarkSaved(const std::string& name) {
+  code_.Editor()->setModified(false);
+  emit saved(Utf8(kSavedHint) + Shown(name));
 }
 
 void ScriptFiles::SetCurrentScript(const std::string& name, FileEncoding encoding) {
@@ -178,12 +188,7 @@ bool ScriptFiles::FileBytesOfEditorText(FileEncoding encoding, std::string& byte
   return false;
 }
 
-void ScriptFiles::SetCodeWindowTitle(const QString& title) {
-  code_.setWindowTitle(title);
-  // The frame of a window inside the main window copies its window's title, but not an
-  // empty one.
-  if (auto* frame = qobject_cast<QMdiSubWindow*>(code_.parentWidget())) frame->setWindowTitle(title);
-}
+void ScriptFiles::SetCodeWindowTitle(const QString& title) { code_.setWindowTitle(title); }
 
 void ScriptFiles::ShowMessage(QWidget* parent, const QString& text) {
   ShowMessageBox(parent, text, kButtonsOk, Utf8(kMessageTitle));
@@ -207,7 +212,10 @@ ScriptFiles::SaveOutcome ScriptFiles::Save() {
   if (current.empty()) return RunNameLoop(Utf8(kSaveTitle), NameLoopWrite::kSave);
   std::string bytes;
   if (!FileBytesOfEditorText(code_.CurrentScriptEncoding(), bytes)) return SaveOutcome::kFailed;
-  if (WriteFileReplacing(FileSystemPath(current), bytes)) return SaveOutcome::kSaved;
+  if (WriteFileReplacing(FileSystemPath(current), bytes)) {
+    MarkSaved(current);
+    return SaveOutcome::kSaved;
+  }
   // A save to the script that the editor belongs to reports its failure as a save under a
   // new name does; a silent failure would let the user believe the work was kept.
   ShowMessage(&code_, Utf8(kSaveFailed));
@@ -247,16 +255,28 @@ bool ScriptFiles::SaveUnderNewName(const std::string& name) {
   }
   resources_.RefreshScriptList();
   SetCurrentScript(name, FileEncoding::kCodePage936);
+  MarkSaved(name);
   return true;
+}
+
+bool ScriptFiles::HasUnsavedChanges() const {
+  return code_.Editor()->isModified() && EditorText() != CurrentFileText();
+}
+
+bool ScriptFiles::OfferToSaveBeforeQuitting() {
+  if (!HasUnsavedChanges()) return true;
+  const int answer = AskQuestion(&code_, Utf8(kQuitSaveQuestion), kButtonsYesNoCancel);
+  if (answer == kAnswerNo) return true;
+  return answer == kAnswerYes && Save() == SaveOutcome::kSaved;
 }
 
 void ScriptFiles::NewScriptInEditor() {
   if (EditorText() != CurrentFileText()) {
     const int answer = AskQuestion(&code_, Utf8(kNewScriptQuestion), kButtonsYesNoCancel);
     if (answer == kAnswerCancel) return;
-    // A save that was tried and failed keeps the text: emptying the editor now would lose
-    // the work that the user just asked to keep. A cancelled name prompt goes on.
-    if (answer == kAnswerYes && Save() == SaveOutcome::kFailed) return;
+    // A save that failed or whose name prompt was cancelled keeps the text: emptying the
+    // editor now would lose the work that the user just asked to keep.
+    if (answer == kAnswerYes && Save() != SaveOutcome::kSaved) return;
   }
   SetCodeWindowTitle(QString());
   code_.SetCurrentScriptFile(std::string());

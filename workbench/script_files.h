@@ -56,6 +56,13 @@ class ScriptFiles : public QObject {
   // "脚本编译": the editor text is stored as a compiled script under a name asked for.
   void CompileScript();
 
+  // Whether the editor was changed since it was opened, saved or emptied, and its text is
+  // not what the current script file holds.
+  bool HasUnsavedChanges() const;
+  // Before the program ends: with unsaved changes, asks whether to save them. True when
+  // the program may go on to end (saved or discarded), false to stay.
+  bool OfferToSaveBeforeQuitting();
+
   // The buttons of the "脚本" tab.
   void NewScriptFile();
   void RenameScript();
@@ -71,6 +78,10 @@ class ScriptFiles : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ signals:
+  // A script was saved; the text says so, for the hint box.
+  void saved(const QString& note);
 
  private:
   enum class SaveOutcome { kSaved, kFailed, kCancelled };
@@ -90,6 +101,8 @@ class ScriptFiles : public QObject {
   // The bytes that the editor text makes in a file of that encoding; false, after telling
   // the user which character code page 936 cannot hold, when there is none.
   bool FileBytesOfEditorText(FileEncoding encoding, std::string& bytes);
+  // The editor text is now what the file `name` holds.
+  void MarkSaved(const std::string& name);
   void SetCodeWindowTitle(const QString& title);
   void ShowMessage(QWidget* parent, const QString& text);
   int AskQuestion(QWidget* parent, const QString& text, int buttons);

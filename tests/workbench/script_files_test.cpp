@@ -5,11 +5,13 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "engine/encoding.h"
 #include "tests/workbench/modal_script.h"
 #include "tests/workbench/script_files_bench.h"
+#include "turtle/console_window.h"
 #include "workbench/code_editor.h"
 #include "workbench/code_window.h"
 #include "workbench/resource_window.h"
@@ -133,9 +135,9 @@ class ScriptFilesTest : public QObject {
                                              << QStringList{kNewScriptQuestion} << "乙" << "a.txt" << "甲";
     QTest::newRow("Yes saves first") << "a.txt" << "甲" << "乙" << QStringList{"是(&Y)"}
                                      << QStringList{kNewScriptQuestion} << empty << empty << "乙";
-    QTest::newRow("Yes without a file, prompt cancelled: emptied all the same")
+    QTest::newRow("Yes without a file, prompt cancelled: the text stays")
         << empty << none << "乙" << QStringList{"是(&Y)", "取消(&C)"} << QStringList{kNewScriptQuestion, kSavePrompt}
-        << empty << empty << none;
+        << "乙" << empty << none;
     QTest::newRow("Yes, the save fails: the text stays")
         << "plain.txt/x.txt" << none << "乙" << QStringList{"是(&Y)", "确定"}
         << QStringList{kNewScriptQuestion, kSaveFailed} << "乙" << "plain.txt/x.txt" << none;
@@ -158,12 +160,54 @@ class ScriptFilesTest : public QObject {
     QCOMPARE(bench.Flow(answers, [&] { bench.CodeMenuButton("按钮新建"); }), shown);
     QCOMPARE(bench.editor()->text(), editorAfter);
     QCOMPARE(bench.Current(), currentAfter);
-    if (currentAfter.isEmpty()) {
+    if (currentAfter.isEmpty() && editorAfter.isEmpty()) {
       QCOMPARE(bench.window.Code()->windowTitle(), QString());
       QCOMPARE(bench.window.CodeFrame()->windowTitle(), QString());
       QVERIFY(bench.editor()->hasFocus() || !bench.window.isActiveWindow());
     }
     if (!fileAfter.isNull()) QCOMPARE(bench.Get(current), Gbk(fileAfter));
+  }
+
+  // Quitting, emptying the editor and the title keep unsaved work in sight: the frame's
+  // title marks a changed text with "*", a save says so in the hint box, and quitting with
+  // unsaved changes offers to save them before the quit question.
+  void unsavedChangesAreMarkedAndOfferedBeforeQuitting() {
+    ScriptBench bench;
+    ToolWindow* frame = bench.window.CodeFrame();
+    const QString saveQuestion = QStringLiteral("信息：|退出前，是否对当前代码的修改做保存？");
+    const QString quitQuestion = QStringLiteral("信息：|是否要退出游戏呀？");
+    QCOMPARE(frame->windowTitle(), QStringLiteral("代码编辑框"));
+    // Nothing changed: only the quit question.
+    QCOMPARE(bench.Flow({"取消"}, [&] { QVERIFY(!bench.window.close()); }), QStringList{quitQuestion});
+
+    bench.editor()->setText(QStringLiteral("前进(1)"));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("*代码编辑框"));
+    QCOMPARE(bench.window.Code()->windowTitle(), QStringLiteral("代码编辑框"));
+    // Yes with no file asks for a name; cancelling it stays, with the text.
+    QCOMPARE(bench.Flow({"是(&Y)", "取消(&C)"}, [&] { QVERIFY(!bench.window.close()); }),
+             (QStringList{saveQuestion, kSavePrompt}));
+    QCOMPARE(bench.editor()->text(), QStringLiteral("前进(1)"));
+
+    QCOMPARE(bench.Flow({"=q"}, [&] { bench.CodeButton("按钮保存"); }), QStringList{kSavePrompt});
+    QCOMPARE(frame->windowTitle(), QStringLiteral("q.txt"));
+    auto* hint = bench.window.Console()->findChild<QPlainTextEdit*>(QStringLiteral("编辑框提示栏"));
+    QCOMPARE(hint->toPlainText(), QStringLiteral("脚本已保存：q.txt"));
+    QCOMPARE(bench.window.Console()->findChild<QTabWidget*>(QStringLiteral("选择夹1"))->currentIndex(), 2);
+
+    bench.editor()->append(QStringLiteral("\r\n右转(90)"));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("*q.txt"));
+    QCOMPARE(bench.Flow({"取消"}, [&] { QVERIFY(!bench.window.close()); }), QStringList{saveQuestion});
+    QCOMPARE(bench.Flow({"否(&N)", "取消"}, [&] { QVERIFY(!bench.window.close()); }),
+             (QStringList{saveQuestion, quitQuestion}));
+    QCOMPARE(bench.Flow({"是(&Y)", "取消"}, [&] { QVERIFY(!bench.window.close()); }),
+             (QStringList{saveQuestion, quitQuestion}));
+    QCOMPARE(bench.Get("q.txt"), Gbk(QStringLiteral("前进(1)\r\n右转(90)")));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("q.txt"));
+
+    // Typed back to what the file holds: nothing to save.
+    bench.editor()->append(QStringLiteral("x"));
+    bench.editor()->setText(QStringLiteral("前进(1)\r\n右转(90)"));
+    QCOMPARE(bench.Flow({"取消"}, [&] { QVERIFY(!bench.window.close()); }), QStringList{quitQuestion});
   }
 
   void openScript_data() {

@@ -66,8 +66,12 @@ class HotkeyTest : public QObject {
     seen += other.readAllStandardOutput();
     QVERIFY2(!seen.contains("F5") && !seen.contains("F4") && !seen.contains("F6"), seen.constData());
 
-    // After the quit question is answered with OK the keys are free again.
-    AnswerNextModal([](QWidget* box) { ClickButton(box, QStringLiteral("确定")); });
+    // After the quit question is answered with OK the keys are free again. The script typed
+    // above is not saved.
+    AnswerNextModal([](QWidget* question) {
+      AnswerNextModal([](QWidget* box) { ClickButton(box, QStringLiteral("确定")); });
+      ClickButton(question, QStringLiteral("否(&N)"));
+    });
     QVERIFY(main.close());
     for (int slot = 1; slot <= HotkeyTable::kSlotCount; ++slot) QCOMPARE(main.Hotkeys().Slot(slot), 0);
   }
