@@ -31,6 +31,10 @@ namespace {
 // The prompts, questions and messages of the script files, in one place. Texts that
 // surround a name are split at the name.
 constexpr char kNamePrompt[] = "请输入脚本名称，默认扩展名为( .txt )，忽略可自动添加。";
+// Names that the prompt refuses, because no file could carry them as typed.
+constexpr char kEmptyName[] = "脚本名称不能为空！";
+constexpr char kUnsavableBefore[] = "脚本名称中的 ";
+constexpr char kUnsavableAfter[] = " 无法保存为文件名，请换用其他字符！";
 constexpr char kSaveTitle[] = "保存脚本：";
 constexpr char kNewFileTitle[] = "新建脚本：";
 constexpr char kRenameTitle[] = "修改脚本：";
@@ -101,11 +105,36 @@ std::string WithExtension(std::string name, std::string_view extension) {
   return name;
 }
 
+QString UnsavableCharacters(const QString& name) {
+  QString lost;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    // A character outside the basic plane is two UTF-16 units; code page 936 has none.
+    const qsizetype length = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+    const QString character = name.mid(i, length);
+    const std::string utf8 = character.toStdString();
+    if (GbkToUtf8(Utf8ToGbk(utf8)) != utf8) lost += character;
+    i += length - 1;
+  }
+  return lost;
+}
+
 bool AskScriptName(QWidget* parent, const QString& prompt, const QString& title, std::string& name) {
   QString text = Shown(name);
-  if (!InputDialog::Ask(parent, title, prompt, text)) return false;
-  name = Utf8ToGbk(text.toStdString());
-  return true;
+  for (;;) {
+    if (!InputDialog::Ask(parent, title, prompt, text)) return false;
+    // An empty name would save a hidden ".txt", and a character that code page 936 cannot
+    // hold would silently become "?" in the file's name: both are refused, and the prompt
+    // comes back with what was typed.
+    const QString lost = UnsavableCharacters(text);
+    if (IsBlankName(text)) {
+      ShowMessageBox(parent, Utf8(kEmptyName), kButtonsOk, Utf8(kMessageTitle));
+    } else if (!lost.isEmpty()) {
+      ShowMessageBox(parent, Utf8(kUnsavableBefore) + lost + Utf8(kUnsavableAfter), kButtonsOk, Utf8(kMessageTitle));
+    } else {
+      name = Utf8ToGbk(text.toStdString());
+      return true;
+    }
+  }
 }
 
 bool ReadScriptFile(const std::string& fileSystemPath, FileText& text) {

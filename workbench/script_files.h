@@ -27,9 +27,13 @@ class ResourceWindow;
 // becomes "A.TXT.txt".
 std::string WithExtension(std::string name, std::string_view extension);
 
+// The characters of a typed name that code page 936 cannot hold, "" when there are none.
+QString UnsavableCharacters(const QString& name);
+
 // The name prompt: a modal input dialog with the title, the prompt, one entry line holding
 // `name` (code page 936) and the buttons "确认输入(&O)" and "取消(&C)". True when confirmed,
-// with the edited text in `name`.
+// with the edited text in `name`. A blank name, or one with characters that code page 936
+// cannot hold, is refused with a message and the prompt comes back.
 bool AskScriptName(QWidget* parent, const QString& prompt, const QString& title, std::string& name);
 
 // Reads a script file as text: its bytes up to the first zero byte, in the encoding they

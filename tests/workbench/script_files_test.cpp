@@ -76,6 +76,36 @@ class ScriptFilesTest : public QObject {
     QCOMPARE(bench.Get(file), Gbk(QStringLiteral("后退(5)")));
   }
 
+  // A name that no file can carry comes back to the prompt, as typed, after a message.
+  void refusedNames_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    const QString empty = QStringLiteral("信息：|脚本名称不能为空！");
+    QTest::newRow("empty") << "" << empty;
+    QTest::newRow("blanks") << " 　" << empty;
+    QTest::newRow("Korean letters") << "café한글" << QStringLiteral("信息：|脚本名称中的 한글 无法保存为文件名，请换用其他字符！");
+    QTest::newRow("beyond the basic plane") << "a😀b" << QStringLiteral("信息：|脚本名称中的 😀 无法保存为文件名，请换用其他字符！");
+  }
+
+  void refusedNames() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    ScriptBench bench;
+    bench.editor()->setText(QStringLiteral("前进(1)"));
+    QCOMPARE(bench.Flow({QLatin1Char('=') + typed, "确定", "=café"}, [&] { bench.CodeButton("按钮保存"); }),
+             (QStringList{kSavePrompt, message, kSavePrompt + typed}));
+    QCOMPARE(bench.folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"café.txt"});
+    QCOMPARE(bench.Current(), QStringLiteral("café.txt"));
+
+    // The prompts of new files, of renaming and of compiling refuse the same names.
+    bench.Select(QStringLiteral("café.txt"));
+    QCOMPARE(bench.Flow({QLatin1Char('=') + typed, "确定", "取消(&C)"}, [&] { bench.TabButton("按钮改名"); }),
+             (QStringList{RenamePrompt("café.txt", "café.txt"), message, RenamePrompt("café.txt", typed)}));
+    QCOMPARE(bench.Flow({QLatin1Char('=') + typed, "确定", "取消(&C)"}, [&] { bench.TabButton("按钮新建"); }),
+             (QStringList{kNewFilePrompt, message, kNewFilePrompt + typed}));
+    QCOMPARE(bench.folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"café.txt"});
+  }
+
   void saveAsAsksAgainForAnExistingName() {
     ScriptBench bench;
     bench.Put(QStringLiteral("a.txt"), "old");
