@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 
 #include "engine/encoding.h"
 #include "engine/gbk_text.h"
@@ -61,6 +62,31 @@ void TutorialList::OpenTutorialPage(int row) {
   const QListWidgetItem* lesson = item(row);
   if (!lesson || !opener_) return;
   opener_(PageOf(lesson->text()));
+}
+
+int TutorialList::RowSelectedUnder(const QPoint& position) const {
+  const QListWidgetItem* lesson = itemAt(position);
+  return lesson && lesson->isSelected() ? row(lesson) : -1;
+}
+
+void TutorialList::mousePressEvent(QMouseEvent* event) {
+  pressedSelectedRow_ = event->button() == Qt::LeftButton ? RowSelectedUnder(event->position().toPoint()) : -1;
+  QListWidget::mousePressEvent(event);
+}
+
+void TutorialList::mouseReleaseEvent(QMouseEvent* event) {
+  QListWidget::mouseReleaseEvent(event);
+  const int pressed = pressedSelectedRow_;
+  pressedSelectedRow_ = -1;
+  if (event->button() == Qt::LeftButton && pressed >= 0 && RowSelectedUnder(event->position().toPoint()) == pressed) {
+    OpenTutorialPage(pressed);
+  }
+}
+
+void TutorialList::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The first click of the two already did what a click does.
+  QListWidget::mouseDoubleClickEvent(event);
+  pressedSelectedRow_ = -1;
 }
 
 void TutorialList::SelectionChanged() {

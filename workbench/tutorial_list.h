@@ -41,11 +41,21 @@ class TutorialList : public QListWidget {
   // Replaces the opener, so that tests record the pages instead of opening them.
   void SetPageOpener(PageOpener opener) { opener_ = std::move(opener); }
 
+ protected:
+  // A click on the lesson that is selected already opens its page again (the selection
+  // does not change, so nothing else would), for a user who closed the page.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
  private:
   void SelectionChanged();
+  // The selected row that the left button went down on, -1 for none.
+  int RowSelectedUnder(const QPoint& position) const;
 
   QString runDirectory_;
   PageOpener opener_;
+  int pressedSelectedRow_ = -1;
 };
 
 }  // namespace tavrel

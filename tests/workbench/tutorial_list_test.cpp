@@ -100,6 +100,32 @@ class TutorialListTest : public QObject {
                                  folder + QStringLiteral(".htm"), folder + QStringLiteral("C#入门?.htm"),
                                  folder + QStringLiteral(".htm")}));
   }
+
+  // A user who closed the page clicks the lesson again: its page opens again, once for
+  // each click, and once for a double click.
+  void clickingTheSelectedLessonOpensItAgain() {
+    QTemporaryDir runDirectory;
+    WriteIndex(runDirectory.path(), Gbk(QStringLiteral("第1课\r\n第2课\r\n")));
+    TutorialList list(runDirectory.path());
+    QStringList opened;
+    list.SetPageOpener([&opened](const QUrl& page) { opened << page.fileName(); });
+    list.LoadTutorialIndex();
+    list.resize(200, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QPoint first = list.visualItemRect(list.item(0)).center();
+    const QPoint second = list.visualItemRect(list.item(1)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, first);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second);
+    // A double click, as the platform delivers it.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(opened, (QStringList{QStringLiteral("第1课.htm"), QStringLiteral("第1课.htm"), QStringLiteral("第2课.htm"),
+                                  QStringLiteral("第2课.htm")}));
+  }
 };
 
 TAVREL_WORKBENCH_TEST(TutorialListTest);
