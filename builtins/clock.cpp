@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "builtins/bindings.h"
+
 namespace tavrel {
 
 namespace {
@@ -38,15 +40,12 @@ class OperatingSystemClock final : public SystemClock {
   }
 };
 
-SystemClock* g_clock = nullptr;
-
 }  // namespace
 
 SystemClock& CurrentClock() {
   static OperatingSystemClock system;
-  return g_clock ? *g_clock : system;
+  const auto* bindings = dynamic_cast<const BuiltinBindings*>(CurrentBindings());
+  return bindings && bindings->clock ? *bindings->clock : system;
 }
-
-void SetClock(SystemClock* clock) { g_clock = clock; }
 
 }  // namespace tavrel

@@ -1,4 +1,4 @@
-// The system clock as the date and time built-ins see it. Tests put a fake in its place,
+// The system clock as the date and time built-ins see it. Tests bind a fake in its place,
 // so that no test ever reads a changing clock where it needs a fixed one, and none ever
 // sets the real clock of the machine.
 #pragma once
@@ -16,10 +16,7 @@ class SystemClock {
   virtual bool SetLocalNow(const DateTime& date) = 0;
 };
 
-// The clock in use: the operating system's unless a replacement is set.
+// The clock of the current bindings (builtins/bindings.h), or the operating system's.
 SystemClock& CurrentClock();
-// Replaces the clock (nullptr returns to the operating system's). The caller keeps
-// ownership and must reset it before the replacement goes.
-void SetClock(SystemClock* clock);
 
 }  // namespace tavrel

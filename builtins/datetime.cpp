@@ -9,8 +9,8 @@
 #include "builtins/clock.h"
 #include "builtins/date_text.h"
 #include "builtins/groups.h"
+#include "engine/bindings.h"
 #include "engine/classroom.h"
-#include "engine/host.h"
 #include "engine/random.h"
 
 namespace tavrel {

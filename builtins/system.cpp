@@ -10,9 +10,9 @@
 #include "builtins/ini_file.h"
 #include "builtins/process_start.h"
 #include "builtins/sound.h"
+#include "engine/bindings.h"
 #include "engine/classroom.h"
 #include "engine/gbk_text.h"
-#include "engine/host.h"
 #include "engine/paths.h"
 #include "engine/run.h"
 

@@ -6,6 +6,7 @@
 
 #include "engine/errors.h"
 #include "engine/run.h"
+#include "engine/run_state.h"
 
 namespace tavrel {
 
@@ -19,46 +20,80 @@ constexpr std::string_view kHeadElse = "否则(";
 constexpr std::string_view kHeadEndIf = "如果尾(";
 constexpr std::string_view kHeadEndLoop = "循环尾(";
 
-std::vector<ScriptExecutor>& Pool() {
-  static std::vector<ScriptExecutor> pool;
+struct ExecutorPool {
+  std::vector<ScriptExecutor> executors;
+  LineObserver* observer = nullptr;
+  // How many scripts DispatchScript has running, one inside the other.
+  int32_t scriptsOnStack = 0;
+};
+
+ExecutorPool& Pool() {
+  static ExecutorPool pool;
   return pool;
 }
 
 }  // namespace
 
 ScriptContext& ContextAt(ExecutorIndex executor) {
-  auto& pool = Pool();
-  if (executor >= 1 && executor <= static_cast<int32_t>(pool.size())) return pool[static_cast<size_t>(executor - 1)];
+  auto& executors = Pool().executors;
+  if (executor >= 1 && executor <= static_cast<int32_t>(executors.size()))
+    return executors[static_cast<size_t>(executor - 1)];
   static ScriptContext scratch;
   return scratch;
 }
 
-ScriptExecutor& ExecutorAt(ExecutorIndex index) { return Pool()[static_cast<size_t>(index - 1)]; }
+ScriptExecutor& ExecutorAt(ExecutorIndex index) { return Pool().executors[static_cast<size_t>(index - 1)]; }
 
-void RebuildExecutorPool() {
-  auto& pool = Pool();
-  pool.clear();
-  pool.resize(kExecutorCount);
+void RebuildExecutorPool(LineObserver* observer) {
+  ExecutorPool& pool = Pool();
+  pool.executors.clear();
+  pool.executors.resize(kExecutorCount);
+  pool.observer = observer;
+  pool.scriptsOnStack = 0;
 }
 
 void EmptyExecutorPool() {
-  Pool().clear();
-  Pool().shrink_to_fit();
+  ExecutorPool& pool = Pool();
+  pool.executors.clear();
+  pool.executors.shrink_to_fit();
+  pool.observer = nullptr;
+  pool.scriptsOnStack = 0;
 }
 
-bool ExecutorPoolExists() { return !Pool().empty(); }
+bool ExecutorPoolExists() { return !Pool().executors.empty(); }
 
 std::string DispatchScript(std::string name, std::string_view text, std::vector<std::string> args) {
-  auto& pool = Pool();
-  for (size_t i = 0; i < pool.size(); ++i) {
-    ScriptExecutor& executor = pool[i];
+  ExecutorPool& pool = Pool();
+  for (size_t i = 0; i < pool.executors.size(); ++i) {
+    ScriptExecutor& executor = pool.executors[i];
     if (executor.IsBusy()) continue;
     executor.SetScriptName(std::move(name));
     executor.SetScriptArgs(std::move(args));
     executor.SetExecutorIndex(static_cast<ExecutorIndex>(i + 1));
+    executor.SetLineObserver(pool.observer);
+    // Counted down however the script ends, 结束程序's unwinding included.
+    struct OnStack {
+      explicit OnStack(int32_t& count) : count_(count) { ++count_; }
+      ~OnStack() { --count_; }
+      int32_t& count_;
+    } onStack(pool.scriptsOnStack);
+    executor.SetCallDepth(pool.scriptsOnStack);
     return executor.Run(text);
   }
   return std::string();
+}
+
+std::vector<RunningScript> RunningScripts() {
+  std::vector<RunningScript> scripts;
+  for (const ScriptExecutor& executor : Pool().executors) {
+    if (!executor.IsBusy()) continue;
+    scripts.push_back({executor.Position(), &executor});
+  }
+  return scripts;
+}
+
+LinePosition ScriptExecutor::Position() const {
+  return {GetExecutorIndex(), scriptName_, currentLine_, callDepth_, depth_};
 }
 
 void ScriptExecutor::Reset() {
@@ -118,6 +153,11 @@ std::string ScriptExecutor::Run(std::string_view text) {
 
     if (!blocks_.empty() && ShouldSkipLine()) continue;
 
+    if (observer_) {
+      observer_->BeforeLine(Position());
+      if (StopFlagIsSet()) return std::string();
+    }
+
     const size_t at = static_cast<size_t>(currentLine_ - 1);
     // A script can ask for more memory than there is (a text doubled in a loop, an array of
     // two thousand million members). The line then fails like any other line, so that the
@@ -137,7 +177,7 @@ std::string ScriptExecutor::Run(std::string_view text) {
 
     if (HasError()) {
       SetStopFlag();
-      RecordFirstError(scriptName_ + ";" + std::to_string(currentLine_) + ",行;" + ErrorText());
+      RecordFirstError(scriptName_, currentLine_, ErrorText());
       return std::string();
     }
   }

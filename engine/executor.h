@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/context.h"
+#include "engine/inspection.h"
 
 namespace tavrel {
 
@@ -51,6 +52,12 @@ class ScriptExecutor : public ScriptContext {
   int32_t Depth() const { return depth_; }
   const std::vector<BlockRecord>& Blocks() const { return blocks_; }
 
+  // Where the script stands, for the line observer and the debugger's view.
+  LinePosition Position() const;
+  // Set by DispatchScript before Run.
+  void SetCallDepth(int32_t depth) { callDepth_ = depth; }
+  void SetLineObserver(LineObserver* observer) { observer_ = observer; }
+
  private:
   bool PopIfBlocksToLoop();
   bool HeadIs(std::string_view keyword) const { return lineHead_ == keyword; }
@@ -69,13 +76,16 @@ class ScriptExecutor : public ScriptContext {
   std::vector<BlockRecord> blocks_;
   std::vector<std::string> scriptArgs_;
   std::string returnValue_;
+  int32_t callDepth_ = 0;
+  LineObserver* observer_ = nullptr;
 };
 
 // The executor at an index of the pool (1 to 1000); the pool must exist.
 ScriptExecutor& ExecutorAt(ExecutorIndex index);
 inline constexpr int32_t kExecutorCount = 1000;
-// Destroys the executors and creates 1000 new ones.
-void RebuildExecutorPool();
+// Destroys the executors and creates 1000 new ones, which tell the observer (if any) of
+// every line they run.
+void RebuildExecutorPool(LineObserver* observer);
 // Empties the pool (the engine at rest).
 void EmptyExecutorPool();
 bool ExecutorPoolExists();

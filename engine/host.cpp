@@ -1,34 +1,6 @@
 #include "engine/host.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-
 namespace tavrel {
-
-namespace {
-
-class QuietHost final : public Host {
- public:
-  void AppendConsoleText(std::string_view) override {}
-  int MessageBox(std::string_view, int style, std::string_view) override { return DefaultMessageBoxButton(style); }
-  bool InputBox(std::string_view, std::string_view, std::string_view, int, std::string&) override { return false; }
-  void Delay(int milliseconds) override {
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  }
-  [[noreturn]] void ExitProgram(int code) override { std::exit(code); }
-};
-
-Host* g_host = nullptr;
-
-}  // namespace
-
-Host& CurrentHost() {
-  static QuietHost quiet;
-  return g_host ? *g_host : quiet;
-}
-
-void SetHost(Host* host) { g_host = host; }
 
 int DefaultMessageBoxButton(int style) {
   // The buttons of each button code, in the order they stand in the box.

@@ -1,5 +1,6 @@
 // Everything a built-in needs from the program around the engine goes through the host:
 // the workbench implements it with windows, the runner with standard input and output.
+// The program installs its host with the rest of its bindings (engine/bindings.h).
 #pragma once
 
 #include <string>
@@ -33,14 +34,7 @@ class Host {
 
   // The desktop's bell.
   virtual void Beep() {}
-
-  // Ends the program at once with the exit code (结束程序).
-  [[noreturn]] virtual void ExitProgram(int code) = 0;
 };
-
-// The current host; a quiet default (no console, default answers) until one is set.
-Host& CurrentHost();
-void SetHost(Host* host);
 
 // The button a message box of this style answers with when nobody presses one: its
 // default button.

@@ -1,6 +1,7 @@
 // Variable names reach the global table when they begin with "#", else the locals of the
 // calling executor.
 #include "engine/context.h"
+#include "engine/inspection.h"
 
 namespace tavrel {
 
@@ -8,6 +9,8 @@ VariableTable& GlobalTable() {
   static VariableTable global;
   return global;
 }
+
+const VariableTable& GlobalVariables() { return GlobalTable(); }
 
 VariableTable& TableFor(ExecutorIndex executor, std::string_view name) {
   if (!name.empty() && name.front() == '#') return GlobalTable();

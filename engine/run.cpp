@@ -6,9 +6,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "engine/bindings.h"
+#include "engine/console_messages.h"
 #include "engine/context.h"
 #include "engine/executor.h"
 #include "engine/paths.h"
+#include "engine/run_state.h"
 
 namespace tavrel {
 
@@ -16,21 +19,53 @@ namespace {
 
 // Written by the stop-signal thread, read before every line: one atomic flag, no lock.
 std::atomic<bool> g_stopFlag{true};
-std::string g_lastError;
+// The first error of the run in progress or of the last run.
+bool g_hasError = false;
+ScriptError g_firstError;
 std::string g_workingDirectory;
-// True while RunScriptText is on the stack: the pool must not be rebuilt under a
-// running executor, whatever the stop flag says (结束脚本 sets it during a run).
+// True while RunScript is on the stack: the pool must not be rebuilt under a running
+// executor, whatever the stop flag says (结束脚本 sets it during a run).
 bool g_runInProgress = false;
+
+std::string LastErrorText(const ScriptError& error) {
+  return error.scriptName + ";" + std::to_string(error.line) + ",行;" + error.text;
+}
+
+// Runs the text in a fresh executor pool and says how it ended; the console lines are
+// the caller's.
+RunOutcome RunInFreshPool(const RunRequest& request) {
+  RunOutcome outcome;
+  RebuildExecutorPool(request.observer);
+  g_hasError = false;
+  g_firstError = ScriptError{};
+  g_stopFlag.store(false, std::memory_order_relaxed);
+  try {
+    outcome.result = DispatchScript(std::string(), request.normalised ? std::string(request.text)
+                                                                      : NormaliseText(request.text, false), {});
+  } catch (const ProgramEndRequest& programEnd) {
+    outcome.end = RunEnd::ProgramEnded;
+    outcome.exitCode = programEnd.exitCode;
+    return outcome;
+  }
+  if (g_hasError) {
+    outcome.end = RunEnd::ScriptError;
+    outcome.error = g_firstError;
+    outcome.lastError = LastErrorText(g_firstError);
+  } else {
+    outcome.end = StopFlagIsSet() ? RunEnd::Stopped : RunEnd::Finished;
+  }
+  return outcome;
+}
 
 }  // namespace
 
 bool StopFlagIsSet() { return g_stopFlag.load(std::memory_order_relaxed); }
 void SetStopFlag() { g_stopFlag.store(true, std::memory_order_relaxed); }
 
-const std::string& LastError() { return g_lastError; }
-
-void RecordFirstError(std::string message) {
-  if (g_lastError.empty()) g_lastError = std::move(message);
+void RecordFirstError(const std::string& scriptName, int32_t line, const std::string& text) {
+  if (g_hasError) return;
+  g_hasError = true;
+  g_firstError = ScriptError{scriptName, line, text};
 }
 
 void PutEngineToRest() {
@@ -38,10 +73,13 @@ void PutEngineToRest() {
   EmptyExecutorPool();
 }
 
-std::string RunScriptText(std::string_view text, bool alreadyNormalised) {
-  if (!StopFlagIsSet() || g_runInProgress) return std::string();
-  // Leaves the engine at rest however the run ends (an embedding host may leave it with an
-  // exception where the program would have ended).
+bool RunInProgress() { return g_runInProgress; }
+
+RunOutcome RunScript(const RunRequest& request) {
+  GlobalTable().Clear();
+  if (g_runInProgress || !StopFlagIsSet()) return RunOutcome{};
+  // Leaves the engine at rest however the run ends, also when a host leaves it with an
+  // exception.
   struct RunScope {
     RunScope() { g_runInProgress = true; }
     ~RunScope() {
@@ -49,11 +87,26 @@ std::string RunScriptText(std::string_view text, bool alreadyNormalised) {
       g_runInProgress = false;
     }
   } scope;
-  RebuildExecutorPool();
-  g_lastError.clear();
-  g_stopFlag.store(false, std::memory_order_relaxed);
-  std::string normalised = alreadyNormalised ? std::string(text) : NormaliseText(text, false);
-  return DispatchScript(std::string(), normalised, {});
+  auto scriptName = [&] { return request.scriptName ? request.scriptName() : std::string(); };
+
+  if (request.prepare) request.prepare();
+  Host& host = CurrentHost();
+  host.AppendConsoleText(RunStartedLine(scriptName()));
+  RunOutcome outcome = RunInFreshPool(request);
+  SetStopFlag();
+  switch (outcome.end) {
+    case RunEnd::ScriptError:
+      host.AppendConsoleText(RunErrorLines(outcome.lastError));
+      break;
+    case RunEnd::ProgramEnded:
+      // The program ends at once: no end line.
+      break;
+    default:
+      host.AppendConsoleText(RunFinishedLine(scriptName()));
+      break;
+  }
+  if (request.conclude) request.conclude(outcome);
+  return outcome;
 }
 
 void StartStopSignalWatch(const std::string& signalFilePath) {

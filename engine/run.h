@@ -1,29 +1,77 @@
-// Starting a run, the stop flag that ends it, the first error message, the stop-signal
-// file, and the working directory in which 调用 finds scripts.
+// The one way to run a script, for every program and test: the run function with its
+// console lines and its outcome; the stop flag that ends a run; the stop-signal file; and
+// the working directory in which 调用 finds scripts.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace tavrel {
+
+class LineObserver;
+
+// How a run ended.
+enum class RunEnd : uint8_t {
+  NotStarted,    // a run was in progress already: nothing ran
+  Finished,      // the script ran to its end or to 返回
+  Stopped,       // the stop flag ended it: the stop window, 结束脚本
+  ScriptError,   // a line failed; the run's first error is in RunOutcome::error
+  ProgramEnded,  // 结束程序: the program is to end now with RunOutcome::exitCode
+};
+
+// The first error of a run, where it happened.
+struct ScriptError {
+  std::string scriptName;  // "" for the script that the run started
+  int32_t line = 0;
+  std::string text;        // the engine's or a built-in's error text
+};
+
+struct RunOutcome {
+  RunEnd end = RunEnd::NotStarted;
+  std::string result;     // what the started script gave to 返回
+  ScriptError error;      // with RunEnd::ScriptError
+  // The error as the console and the message box show it: the script name, ";", the
+  // line number, ",行;" and the error text; "" without an error.
+  std::string lastError;
+  int exitCode = 0;       // with RunEnd::ProgramEnded
+};
+
+struct RunRequest {
+  // The script, a code page 936 text. A compiled script's text is normalised already.
+  std::string_view text;
+  bool normalised = false;
+  // The name the start line and the end line show, asked for each of them (a script
+  // that waits lets the workbench's user save the text under another name); none: "".
+  std::function<std::string()> scriptName;
+  // Called once the run is in progress, before the start line: the workbench marks its
+  // run button busy, starts the stop window and empties the console here.
+  std::function<void()> prepare;
+  // Called after the end line or the error lines, while the run is still in progress, so
+  // that a second run cannot start under a message box the host shows here.
+  std::function<void(const RunOutcome&)> conclude;
+  // Told of every line before it runs; nullptr costs one test per line.
+  LineObserver* observer = nullptr;
+};
+
+// Runs a script as the run action does: the "#" variables are emptied (also when a run is
+// in progress, which then goes on alone: the outcome is NotStarted); the executor pool is
+// rebuilt; the start line goes to the host's console, the script runs, and the end line
+// or the error lines follow. A run never starts while another is on the stack, so no
+// running executor loses its pool.
+RunOutcome RunScript(const RunRequest& request);
+
+// True from the start of RunScript's preparation to the end of its conclusion.
+bool RunInProgress();
 
 // Set while no script runs and when a running script must stop; every executor tests it
 // before each line.
 bool StopFlagIsSet();
 void SetStopFlag();
 
-// The first error message of the current run, "" when there was none.
-const std::string& LastError();
-// Keeps the message when it is the run's first.
-void RecordFirstError(std::string message);
-
 // The engine at rest: stop flag set, no executors.
 void PutEngineToRest();
-
-// Runs a code page 936 text as the top-level script (name ""); returns what it returned.
-// Does nothing and returns "" while a run is in progress. A compiled script's text is
-// already normalised and runs without a second normalisation.
-std::string RunScriptText(std::string_view text, bool alreadyNormalised = false);
 
 // Writes the empty stop-signal file (replacing one that exists) and starts a thread that
 // sets the stop flag once the file is gone, polling every 300 ms.

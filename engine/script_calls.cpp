@@ -6,9 +6,9 @@
 #include "engine/encoding.h"
 #include "engine/errors.h"
 #include "engine/executor.h"
-#include "engine/host.h"
 #include "engine/paths.h"
 #include "engine/run.h"
+#include "engine/run_state.h"
 
 namespace tavrel {
 
@@ -52,7 +52,7 @@ void ReturnFromScript(ExecutorIndex e) {
 
 void EndScript(ExecutorIndex) { SetStopFlag(); }
 
-void EndProgram(ExecutorIndex) { CurrentHost().ExitProgram(0); }
+void EndProgram(ExecutorIndex) { throw ProgramEndRequest{0}; }
 
 void ScriptArgCount(ExecutorIndex e) {
   ScriptExecutor* x = ExecutorFor(e);

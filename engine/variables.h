@@ -59,6 +59,11 @@ class VariableTable {
   void SetMembers(std::string_view name, std::vector<std::string> members);
 
   size_t VariableCount() const { return variables_.size(); }
+  // Calls visit(const Variable&) for every variable, in the order they were created.
+  template <typename Visit>
+  void ForEachVariable(Visit&& visit) const {
+    for (const Variable& variable : variables_) visit(variable);
+  }
 
  private:
   Variable* Find(std::string_view base);

@@ -59,11 +59,11 @@ void ConsoleHost::Beep() {
   }
 }
 
-void ConsoleHost::ExitProgram(int code) {
+void ConsoleHost::Finish() {
   if (pendingCarriageReturn_) std::fputc('\r', stdout);
+  pendingCarriageReturn_ = false;
   std::fflush(stdout);
   std::fflush(stderr);
-  _exit(code);
 }
 
 }  // namespace tavrel

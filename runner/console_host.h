@@ -14,7 +14,9 @@ class ConsoleHost final : public Host {
                 std::string& entered) override;
   void Delay(int milliseconds) override;
   void Beep() override;
-  [[noreturn]] void ExitProgram(int code) override;
+  // Writes what the console still holds back (a CR that may begin a CR LF) and flushes
+  // both streams; called once the run is over.
+  void Finish();
 
  private:
   bool pendingCarriageReturn_ = false;

@@ -4,25 +4,23 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <iterator>
-#include <memory>
 #include <string>
 
 #include "builtins/classroom_settings.h"
-#include "builtins/groups.h"
 #include "engine/compiled.h"
-#include "engine/context.h"
 #include "engine/encoding.h"
 #include "engine/paths.h"
 #include "engine/run.h"
 #include "runner/canvas_size.h"
 #include "runner/console_host.h"
+#include "turtle/bindings.h"
 #include "turtle/bmp_writer.h"
 #include "turtle/turtle_builtins.h"
 #include "turtle/turtle_panel.h"
@@ -93,33 +91,6 @@ bool SaveCanvas(const tavrel::TurtlePanel& panel, const std::string& path) {
   if (!saved) std::fprintf(stderr, "tavrel-run: cannot write %s\n", path.c_str());
   return saved;
 }
-
-// The console host, with the canvas saved before 结束程序 ends the process, as after any
-// other end of the run.
-class RunnerHost final : public tavrel::Host {
- public:
-  explicit RunnerHost(std::function<void()> beforeExit) : beforeExit_(std::move(beforeExit)) {}
-  void AppendConsoleText(std::string_view text) override { console_.AppendConsoleText(text); }
-  void ShowConsoleOutput() override { console_.ShowConsoleOutput(); }
-  int MessageBox(std::string_view text, int style, std::string_view caption) override {
-    return console_.MessageBox(text, style, caption);
-  }
-  bool InputBox(std::string_view prompt, std::string_view caption, std::string_view initial, int mode,
-                std::string& entered) override {
-    return console_.InputBox(prompt, caption, initial, mode, entered);
-  }
-  void Delay(int milliseconds) override { console_.Delay(milliseconds); }
-  void ProcessEvents() override { console_.ProcessEvents(); }
-  void Beep() override { console_.Beep(); }
-  [[noreturn]] void ExitProgram(int code) override {
-    beforeExit_();
-    console_.ExitProgram(code);
-  }
-
- private:
-  tavrel::ConsoleHost console_;
-  std::function<void()> beforeExit_;
-};
 
 void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -198,15 +169,12 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(QuietQtMessages);
   QGuiApplication application(argc, argv);
   TurtlePanel panel(canvasWidth, canvasHeight);
-  SetTurtlePanel(&panel);
-  auto saveIfAsked = [&] { return savePath.empty() || SaveCanvas(panel, savePath); };
-
-  RunnerHost host([&] { saveIfAsked(); });
-  SetHost(&host);
-  PutEngineToRest();
-  RegisterCoreBuiltins();
-  SetWorkingDirectory(ScriptPathText(folder.string()));
-  RegisterTurtleBuiltins();
+  ConsoleHost host;
+  TurtleBindings bindings;
+  bindings.host = &host;
+  bindings.panel = &panel;
+  BindingsScope bound(bindings);
+  StartEngine(ScriptPathText(folder.string()));
   // The script's own folder is the learner's folder.
   ApplyClassroomSettings(classroom);
 
@@ -221,16 +189,16 @@ int main(int argc, char** argv) {
     text = file.AsGbk();
   }
 
-  GlobalTable().Clear();
-  host.AppendConsoleText(name + " 开始运行\r\n");
-  RunScriptText(text, compiled);
-  int status = kExitOk;
-  if (LastError().empty()) {
-    host.AppendConsoleText(name + " 运行完毕\r\n");
-  } else {
-    host.AppendConsoleText("错误信息：" + LastError() + "\r\n 异常终止\r\n");
-    status = kExitScriptError;
-  }
-  if (!saveIfAsked()) return kExitUsage;
-  return status;
+  RunRequest request;
+  request.text = text;
+  request.normalised = compiled;
+  request.scriptName = [&name] { return name; };
+  const RunOutcome outcome = RunScript(request);
+  host.Finish();
+  // The canvas is saved however the run ended; 结束程序 ends the program with its own
+  // code even when the picture cannot be written.
+  const bool saved = savePath.empty() || SaveCanvas(panel, savePath);
+  if (outcome.end == RunEnd::ProgramEnded) return outcome.exitCode;
+  if (!saved) return kExitUsage;
+  return outcome.end == RunEnd::ScriptError ? kExitScriptError : kExitOk;
 }

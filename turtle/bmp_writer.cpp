@@ -3,7 +3,7 @@
 #include <QImage>
 #include <cstdint>
 
-#include "turtle/turtle_builtins.h"
+#include "turtle/bindings.h"
 #include "turtle/turtle_panel.h"
 
 namespace tavrel {

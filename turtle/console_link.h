@@ -1,7 +1,6 @@
 // The console window's controls that the turtle built-ins keep in step with what a script
 // sets (pen down, eraser, pen colour, background colour, pen size, drawing mode). The
-// workbench links its console window here; with nothing linked the updates are dropped,
-// as in the headless runner.
+// workbench puts its console window into its bindings (turtle/bindings.h).
 #pragma once
 
 #include <cstdint>
@@ -25,9 +24,5 @@ class ConsoleLink {
   // The combo box "组合框绘图模式": the item with this index.
   virtual void SelectDrawingMode(int32_t index) = 0;
 };
-
-// The linked console, or nullptr. Not owned.
-ConsoleLink* CurrentConsoleLink();
-void SetConsoleLink(ConsoleLink* link);
 
 }  // namespace tavrel

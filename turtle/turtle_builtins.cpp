@@ -6,9 +6,11 @@
 
 #include "builtins/arguments.h"
 #include "builtins/disk_files.h"
+#include "builtins/groups.h"
 #include "engine/classroom.h"
-#include "engine/host.h"
 #include "engine/paths.h"
+#include "engine/run.h"
+#include "turtle/bindings.h"
 #include "turtle/bmp_writer.h"
 #include "turtle/console_link.h"
 #include "turtle/turtle_panel.h"
@@ -17,13 +19,12 @@ namespace tavrel {
 
 namespace {
 
-TurtlePanel* panel = nullptr;
-SnapshotSource* snapshotSource = nullptr;
+const TurtleBindings* InstalledTurtleBindings() { return dynamic_cast<const TurtleBindings*>(CurrentBindings()); }
 
 // Runs the action on the panel when there is one.
 template <typename Action>
 void WithPanel(Action action) {
-  if (panel) action(*panel);
+  if (TurtlePanel* panel = CurrentTurtlePanel()) action(*panel);
 }
 
 template <typename Update>
@@ -237,6 +238,8 @@ void SavePicture(ExecutorIndex e) {
   const std::string name = ArgumentValue(e, 1);
   // A read-only file, a folder or a device is not replaced, and a link keeps pointing at
   // the file that gets the picture.
+  TurtlePanel* panel = CurrentTurtlePanel();
+  SnapshotSource* snapshotSource = CurrentSnapshotSource();
   std::string target;
   if (!name.empty() && (panel || snapshotSource) && ReplaceableFile(FileSystemPath(name), target)) {
     const std::string bytes = snapshotSource ? EncodeSnapshotBmp(*snapshotSource) : EncodeCanvasBmp(*panel);
@@ -292,9 +295,26 @@ const BuiltinRow kTurtleBuiltins[] = {
 
 void RegisterTurtleBuiltins() { RegisterRows(kTurtleBuiltins); }
 
-TurtlePanel* CurrentTurtlePanel() { return panel; }
-void SetTurtlePanel(TurtlePanel* p) { panel = p; }
-SnapshotSource* CurrentSnapshotSource() { return snapshotSource; }
-void SetSnapshotSource(SnapshotSource* source) { snapshotSource = source; }
+void StartEngine(std::string_view workingDirectory) {
+  PutEngineToRest();
+  RegisterCoreBuiltins();
+  SetWorkingDirectory(workingDirectory);
+  RegisterTurtleBuiltins();
+}
+
+TurtlePanel* CurrentTurtlePanel() {
+  const TurtleBindings* bindings = InstalledTurtleBindings();
+  return bindings ? bindings->panel : nullptr;
+}
+
+SnapshotSource* CurrentSnapshotSource() {
+  const TurtleBindings* bindings = InstalledTurtleBindings();
+  return bindings ? bindings->snapshot : nullptr;
+}
+
+ConsoleLink* CurrentConsoleLink() {
+  const TurtleBindings* bindings = InstalledTurtleBindings();
+  return bindings ? bindings->console : nullptr;
+}
 
 }  // namespace tavrel

@@ -12,13 +12,11 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "builtins/groups.h"
-#include "engine/context.h"
 #include "engine/encoding.h"
 #include "engine/paths.h"
 #include "engine/run.h"
-#include "turtle/console_link.h"
 #include "turtle/console_window.h"
+#include "turtle/turtle_builtins.h"
 #include "turtle/turtle_panel.h"
 #include "workbench/canvas_area.h"
 #include "workbench/code_editor.h"
@@ -97,10 +95,6 @@ MainWindow::MainWindow(Options options, QWidget* parent)
 
 MainWindow::~MainWindow() {
   if (hotkeys_) hotkeys_->ReleaseAll();
-  SetConsoleLink(nullptr);
-  SetTurtlePanel(nullptr);
-  SetSnapshotSource(nullptr);
-  SetHost(nullptr);
   // The canvas refers to the panel; it goes first.
   delete canvas_;
   canvas_ = nullptr;
@@ -119,13 +113,10 @@ void MainWindow::createWidgets() {
 }
 
 void MainWindow::SetUpEngine() {
-  PutEngineToRest();
-  RegisterCoreBuiltins();
-  SetWorkingDirectory(ScriptPathText(options_.folders.startDirectory.toStdString()));
-  RegisterTurtleBuiltins();
-  SetHost(&host_);
-  SetTurtlePanel(panel_.get());
-  SetSnapshotSource(&snapshot_);
+  StartEngine(ScriptPathText(options_.folders.startDirectory.toStdString()));
+  bindings_.host = &host_;
+  bindings_.panel = panel_.get();
+  bindings_.snapshot = &snapshot_;
 }
 
 void MainWindow::ShowMaximised() {
@@ -192,7 +183,7 @@ void MainWindow::OpenToolWindows() {
   canvas_->addSubWindow(consoleFrame_);
   consoleFrame_->show();
   host_.SetConsole(console_);
-  SetConsoleLink(console_);
+  bindings_.console = console_;
   connect(resources_->FunctionTree(), &FunctionTree::helpReady, console_, &ConsoleWindow::ShowHint);
 
   code_ = new CodeWindow;
@@ -283,8 +274,6 @@ void MainWindow::CleanUpBeforeExit() {
 
 QString MainWindow::StopSignalFile() const { return options_.folders.StopSignalFile(); }
 
-bool MainWindow::RunInProgress() const { return code_ && code_->RunButtonColor() == kRunBusyColor; }
-
 void MainWindow::DispatchHotkey(int identifier) {
   // A prompt or message box waits for its answer: an action behind it would stack a second
   // prompt, or run or tidy the script that the prompt is about.
@@ -326,42 +315,41 @@ void MainWindow::ClearAndHome() {
 }
 
 void MainWindow::RunAction() {
-  GlobalTable().Clear();
   ClearAndHome();
   RunEditorText();
 }
 
 void MainWindow::RunEditorText() {
-  if (!code_ || !console_ || RunInProgress()) return;
-  code_->SetRunButtonColor(kRunBusyColor);
-
-  // The stop-signal file exists before the stop window looks for it and before the first
-  // line runs, so that even a run that ends at once finds it and removes it.
+  if (!code_ || !console_) return;
   const QString signalFile = StopSignalFile();
-  StartStopSignalWatch(signalFile.toStdString());
-  if (!options_.stopProgram.isEmpty()) {
-    QProcess::startDetached(options_.stopProgram, {QStringLiteral("stop")}, options_.folders.startDirectory);
-  }
-  host_.Delay(kStopWindowStartMs);
-
-  console_->ShowOutputTab();
-  console_->ClearOutput();
-  console_->AppendOutput(FromGbk(code_->CurrentScriptFile()) + QStringLiteral(" 开始运行\r\n"));
-
-  RunScriptText(code_->Editor()->Text());
-  panel_->FlushDisplay();
-
-  if (LastError().empty()) {
-    // The end line names the script that the editor belongs to now: a script that waits
-    // lets the user save or open another one in the meantime.
-    console_->AppendOutput(FromGbk(code_->CurrentScriptFile()) + QStringLiteral(" 运行完毕\r\n"));
-  } else {
-    const QString error = FromGbk(LastError());
-    console_->AppendOutput(QStringLiteral("错误信息：") + error + QStringLiteral("\r\n 异常终止\r\n"));
-    ShowMessageBox(this, error, kButtonsOk, QString::fromUtf8(kScriptErrorTitle));
-  }
-  code_->SetRunButtonColor(kRunIdleColor);
-  QFile::remove(signalFile);
+  const std::string text = code_->Editor()->Text();
+  RunRequest request;
+  request.text = text;
+  // The end line names the script that the editor belongs to then: a script that waits
+  // lets the user save or open another one in the meantime.
+  request.scriptName = [this] { return code_->CurrentScriptFile(); };
+  request.prepare = [&] {
+    code_->SetRunButtonColor(kRunBusyColor);
+    // The stop-signal file exists before the stop window looks for it and before the first
+    // line runs, so that even a run that ends at once finds it and removes it.
+    StartStopSignalWatch(signalFile.toStdString());
+    if (!options_.stopProgram.isEmpty()) {
+      QProcess::startDetached(options_.stopProgram, {QStringLiteral("stop")}, options_.folders.startDirectory);
+    }
+    host_.Delay(kStopWindowStartMs);
+    console_->ShowOutputTab();
+    console_->ClearOutput();
+  };
+  request.conclude = [&](const RunOutcome& outcome) {
+    if (outcome.end == RunEnd::ProgramEnded) host_.ExitProgram(outcome.exitCode);
+    panel_->FlushDisplay();
+    if (outcome.end == RunEnd::ScriptError) {
+      ShowMessageBox(this, FromGbk(outcome.lastError), kButtonsOk, QString::fromUtf8(kScriptErrorTitle));
+    }
+    code_->SetRunButtonColor(kRunIdleColor);
+    QFile::remove(signalFile);
+  };
+  RunScript(request);
 }
 
 }  // namespace tavrel

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "turtle/turtle_builtins.h"
+#include "turtle/bindings.h"
 #include "workbench/hotkeys.h"
 #include "workbench/program_folders.h"
 #include "workbench/workbench_host.h"
@@ -66,9 +66,8 @@ class MainWindow : public QWidget {
   // The run action: the "#" variables are emptied, the canvas cleared and the turtle sent
   // home, then the editor text runs (unless a run is in progress).
   void RunAction();
-  // The run of the editor text, with its console messages, busy mark and stop signal.
+  // The run of the editor text, with its busy mark, stop signal and error message box.
   void RunEditorText();
-  bool RunInProgress() const;
 
   // The actions of the function keys.
   void LookUpSelection();
@@ -117,6 +116,10 @@ class MainWindow : public QWidget {
   QLabel* hotkeyLabel_ = nullptr;
   WorkbenchHost host_;
   WindowSnapshot snapshot_;
+  // The engine works with this window's host, panel and snapshot, and its console window
+  // once that opens, for as long as the window exists.
+  TurtleBindings bindings_;
+  BindingsScope bound_{bindings_};
   HotkeyTable hotkeyTable_;
   GlobalHotkeys* hotkeys_ = nullptr;
   ResourceWindow* resources_ = nullptr;

@@ -30,7 +30,9 @@ class WorkbenchHost final : public Host {
   void Delay(int milliseconds) override;
   void ProcessEvents() override;
   void Beep() override;
-  [[noreturn]] void ExitProgram(int code) override;
+  // Ends the program at once with the exit code, after `beforeExit`: for 结束程序, and
+  // for closing the main window while a script waits.
+  [[noreturn]] void ExitProgram(int code);
 
  private:
   QWidget* dialogParent_;

@@ -2,11 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
+#include "builtins/bindings.h"
 #include "builtins/classroom_settings.h"
-#include "builtins/clock.h"
 #include "engine/classroom.h"
 #include "engine/paths.h"
 #include "engine/run.h"
@@ -33,8 +34,9 @@ class RecordingClock : public SystemClock {
 class ClassroomTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PrepareEngine();
-    SetClock(&clock_);
+    bindings_.host = &PrepareEngine();
+    bindings_.clock = &clock_;
+    bound_.emplace(bindings_);
     savedDirectory_ = fs::current_path();
     savedWorking_ = WorkingDirectory();
     root_ = fs::canonical(folder_.path());
@@ -54,7 +56,7 @@ class ClassroomTest : public ::testing::Test {
 
   void TearDown() override {
     TurnOffClassroomProfile();
-    SetClock(nullptr);
+    bound_.reset();
     if (!savedWorking_.empty()) SetWorkingDirectory(savedWorking_);
     fs::current_path(savedDirectory_);
   }
@@ -82,6 +84,8 @@ class ClassroomTest : public ::testing::Test {
 
   TemporaryFolder folder_;
   RecordingClock clock_;
+  BuiltinBindings bindings_;
+  std::optional<BindingsScope> bound_;
   fs::path savedDirectory_;
   std::string savedWorking_;
   fs::path root_, learner_, outside_;

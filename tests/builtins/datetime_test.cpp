@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "builtins/clock.h"
+#include "builtins/bindings.h"
 #include "builtins/date_text.h"
 #include "engine/conventions.h"
 #include "engine/random.h"
@@ -44,12 +45,16 @@ class DateTimeBuiltinsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host_ = &PrepareEngine();
-    SetClock(&clock_);
+    bindings_.host = host_;
+    bindings_.clock = &clock_;
+    bound_.emplace(bindings_);
   }
-  void TearDown() override { SetClock(nullptr); }
+  void TearDown() override { bound_.reset(); }
 
   CapturingHost* host_ = nullptr;
   FakeClock clock_;
+  BuiltinBindings bindings_;
+  std::optional<BindingsScope> bound_;
 };
 
 TEST_F(DateTimeBuiltinsTest, RegistersTheGroupInOrder) {
@@ -273,7 +278,7 @@ TEST_F(DateTimeBuiltinsTest, ReadsAndSetsTheClockThroughItsInterface) {
 }
 
 TEST_F(DateTimeBuiltinsTest, ReadsTheOperatingSystemsLocalTime) {
-  SetClock(nullptr);
+  bindings_.clock = nullptr;
   std::time_t before = std::time(nullptr);
   std::string text = Evaluate("取现行时间()");
   std::time_t after = std::time(nullptr);

@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "builtins/bindings.h"
 #include "builtins/disk_signature.h"
 #include "builtins/sound.h"
 #include "engine/context.h"
@@ -69,7 +70,9 @@ TEST_F(SystemBuiltinsTest, MessageBoxAnswersWithTheDefaultButtonOfTheStyle) {
 
 TEST_F(SystemBuiltinsTest, InputBoxAssignsTheEnteredTextOrNothing) {
   InputRecordingHost host;
-  SetHost(&host);
+  BuiltinBindings bindings;
+  bindings.host = &host;
+  BindingsScope bound(bindings);
   host.inputs = {"张三", "12"};
   RunOutcome outcome = RunScript(Lines({
       "甲=\"旧\"",
@@ -97,7 +100,6 @@ TEST_F(SystemBuiltinsTest, InputBoxAssignsTheEnteredTextOrNothing) {
       "p|c|i|1",       // and below 1 as 1
   };
   EXPECT_EQ(host.asked, asked);
-  SetHost(host_);
 }
 
 TEST_F(SystemBuiltinsTest, ChoosesTheAlternativeAtTheSelectorPlusTwo) {

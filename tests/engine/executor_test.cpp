@@ -107,14 +107,12 @@ TEST_F(ExecutorTest, StopFlagEndsARunBeforeTheNextLine) {
   EXPECT_EQ(outcome.lastError, "");
 }
 
-TEST_F(ExecutorTest, EndProgramLeavesThroughTheHost) {
-  try {
-    RunScript(Lines({"控台输出(\"a\")", "结束程序()", "控台输出(\"b\")"}));
-    FAIL() << "结束程序 returned";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.code, 0);
-  }
-  SetStopFlag();
+TEST_F(ExecutorTest, EndProgramEndsTheRunAtOnceWithItsExitCode) {
+  RunOutcome outcome = RunScript(Lines({"控台输出(\"a\")", "控台输出(结束程序())", "控台输出(\"b\")"}));
+  EXPECT_EQ(outcome.end, RunEnd::ProgramEnded) << "结束程序 returned";
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.console, "a\r\n");
+  EXPECT_TRUE(StopFlagIsSet());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "engine/registry.h"
 #include "engine/run.h"
 #include "tests/support/script_harness.h"
+#include "turtle/bindings.h"
 #include "turtle/turtle_builtins.h"
 #include "turtle/turtle_panel.h"
 #include "reference/access_database.h"
@@ -270,14 +271,16 @@ TEST(ReferenceContentTest, ExamplesInTheRemarksGiveWhatTheySay) {
   // A floor that fails when the examples stop being found, not a count of them.
   EXPECT_GT(examples.size(), 100u);
 
-  testing::PrepareEngine();
+  testing::CapturingHost& host = testing::PrepareEngine();
   RegisterTurtleBuiltins();
   for (const Example& example : examples) {
     // Each example starts from a fresh canvas with the turtle at home.
     TurtlePanel panel(800, 600);
-    SetTurtlePanel(&panel);
+    TurtleBindings bindings;
+    bindings.host = &host;
+    bindings.panel = &panel;
+    BindingsScope bound(bindings);
     const std::string got = GbkToUtf8(testing::Evaluate(Utf8ToGbk(example.expression)));
-    SetTurtlePanel(nullptr);
     EXPECT_EQ(got, example.value) << example.where << ": " << example.expression;
   }
 }

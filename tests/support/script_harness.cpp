@@ -7,11 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "builtins/bindings.h"
 #include "builtins/groups.h"
-#include "engine/encoding.h"
+#include "engine/console_messages.h"
 #include "engine/context.h"
+#include "engine/encoding.h"
 #include "engine/registry.h"
-#include "engine/run.h"
 
 namespace tavrel::testing {
 
@@ -35,8 +36,10 @@ bool CapturingHost::InputBox(std::string_view, std::string_view, std::string_vie
 
 CapturingHost& PrepareEngine() {
   static std::unique_ptr<CapturingHost> host;
+  static BuiltinBindings bindings;
+  static BindingsScope bound(bindings);
   host = std::make_unique<CapturingHost>();
-  SetHost(host.get());
+  bindings.host = host.get();
   ClearRegistry();
   PutEngineToRest();
   RegisterCoreBuiltins();
@@ -47,11 +50,23 @@ CapturingHost& PrepareEngine() {
 RunOutcome RunScript(std::string_view text) {
   auto* host = dynamic_cast<CapturingHost*>(&CurrentHost());
   if (host) host->console.clear();
-  GlobalTable().Clear();
+  RunRequest request;
+  request.text = text;
   RunOutcome outcome;
-  outcome.result = RunScriptText(text);
-  outcome.lastError = LastError();
-  if (host) outcome.console = host->console;
+  static_cast<tavrel::RunOutcome&>(outcome) = tavrel::RunScript(request);
+  if (!host) return outcome;
+
+  // The script's own output stands between the start line and what the end adds.
+  std::string_view console = host->console;
+  std::string closing;
+  if (outcome.end == RunEnd::ScriptError) closing = RunErrorLines(outcome.lastError);
+  if (outcome.end == RunEnd::Finished || outcome.end == RunEnd::Stopped) closing = RunFinishedLine("");
+  const std::string opening = RunStartedLine("");
+  if (console.starts_with(opening) && console.ends_with(closing) && console.size() >= opening.size() + closing.size()) {
+    outcome.console = console.substr(opening.size(), console.size() - opening.size() - closing.size());
+  } else if (outcome.end != RunEnd::NotStarted) {
+    ADD_FAILURE() << "the run's console lines do not fit its end: " << GbkToUtf8(console);
+  }
   return outcome;
 }
 

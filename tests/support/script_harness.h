@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "engine/run.h"
 
 namespace tavrel::testing {
-
-struct ProgramExit {
-  int code;
-};
 
 class CapturingHost : public Host {
  public:
@@ -22,26 +19,26 @@ class CapturingHost : public Host {
   bool InputBox(std::string_view prompt, std::string_view caption, std::string_view initial, int mode,
                 std::string& entered) override;
   void Delay(int milliseconds) override { delays.push_back(milliseconds); }
-  // 结束程序 leaves the test through an exception instead of ending the process.
-  [[noreturn]] void ExitProgram(int code) override { throw ProgramExit{code}; }
 
-  std::string console;
+  std::string console;    // everything the runs wrote, their start and end lines too
   std::vector<std::string> messages;  // "caption|text|style"
   std::deque<std::string> inputs;     // answers of input boxes; empty means Cancel
   std::vector<int> delays;
 };
 
 // Registers every group without the turtle (and a 控台输出 that writes to the host), and
-// makes a fresh CapturingHost current.
+// binds a fresh CapturingHost for the rest of the test program, or until the next call.
 CapturingHost& PrepareEngine();
 
-struct RunOutcome {
-  std::string console;    // what 控台输出 wrote
-  std::string lastError;  // "" when the run ended without an error
-  std::string result;     // the top-level script's return value
+// The engine's outcome (lastError is "" when the run ended without an error) and what
+// the script wrote to the console between the run's start line and its end lines.
+struct RunOutcome : tavrel::RunOutcome {
+  std::string console;
 };
 
-// Runs a code page 936 script text as the run action does (globals emptied first).
+// Runs a code page 936 script text through the engine's run function, as the run action
+// does (globals emptied first); a failure is added when the console lines that the run
+// writes around the script's own do not match how it ended.
 RunOutcome RunScript(std::string_view text);
 
 // Evaluates an expression by running "#r=EXPRESSION" and returns the value of #r, or the
