@@ -2,10 +2,17 @@
 // stream (it streams and loops wave, MIDI through FluidSynth, Ogg and more), and the MP3
 // player is decoded by libmpg123 and added to the mixed output in SDL_mixer's post-mix
 // hook, so it streams too and can play, pause and end independently of the music.
+//
+// The three libraries are opened when a script first plays a sound, not linked: with their
+// decoders, synthesiser and sound servers they are some fifty shared libraries, whose
+// loading would cost every program start, and every run of a graded script, more than
+// most scripts take to run. A library that is missing makes every sound one that cannot
+// be played.
 #include "builtins/sound.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <mpg123.h>
 
 #include <algorithm>
@@ -36,6 +43,62 @@ constexpr auto kRetryAfterFailure = std::chrono::seconds(2);
 
 // MP3 files are read into memory whole; a file beyond this is taken as unplayable.
 constexpr off_t kLargestMp3File = off_t(512) << 20;
+
+// The functions taken from the sound libraries. Each is named as the headers name it, so
+// that a header's renaming (mpg123_param is mpg123_param2) gives the symbol the linker
+// would have used.
+#define TAVREL_SOUND_FUNCTIONS(X)                                                                \
+  X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_NewAudioStream)                \
+  X(SDL_FreeAudioStream) X(SDL_AudioStreamPut) X(SDL_AudioStreamGet) X(SDL_AudioStreamAvailable) \
+  X(SDL_AudioStreamFlush) X(SDL_MixAudioFormat)                                                  \
+  X(Mix_Init) X(Mix_Quit) X(Mix_SetSoundFonts) X(Mix_OpenAudio) X(Mix_CloseAudio)                 \
+  X(Mix_QuerySpec) X(Mix_SetPostMix) X(Mix_LoadMUS) X(Mix_FreeMusic) X(Mix_PlayMusic)             \
+  X(Mix_HaltMusic) X(Mix_PlayingMusic)                                                           \
+  X(mpg123_new) X(mpg123_delete) X(mpg123_close) X(mpg123_param) X(mpg123_format_none)           \
+  X(mpg123_rates) X(mpg123_format) X(mpg123_replace_reader_handle) X(mpg123_open_handle)         \
+  X(mpg123_getformat) X(mpg123_read)
+
+#define TAVREL_SYMBOL_NAME(function) TAVREL_SYMBOL_NAME_TEXT(function)
+#define TAVREL_SYMBOL_NAME_TEXT(function) #function
+
+struct SoundLibraries {
+#define TAVREL_SOUND_POINTER(function) decltype(&::function) function = nullptr;
+  TAVREL_SOUND_FUNCTIONS(TAVREL_SOUND_POINTER)
+#undef TAVREL_SOUND_POINTER
+};
+
+// The libraries by the names that Debian's runtime packages give them (libsdl2-2.0-0,
+// libsdl2-mixer-2.0-0, libmpg123-0): the names the linker would have recorded.
+constexpr const char* kSoundLibraryNames[] = {"libSDL2-2.0.so.0", "libSDL2_mixer-2.0.so.0", "libmpg123.so.0"};
+
+// Opens the libraries once and looks up every function; nullptr when one of them is
+// missing. They stay loaded for the rest of the program: the audio thread runs their code.
+const SoundLibraries* LoadSoundLibraries() {
+  static const SoundLibraries* loaded = []() -> const SoundLibraries* {
+    void* handles[std::size(kSoundLibraryNames)];
+    for (size_t i = 0; i < std::size(kSoundLibraryNames); ++i) {
+      handles[i] = dlopen(kSoundLibraryNames[i], RTLD_NOW | RTLD_LOCAL);
+      if (!handles[i]) return nullptr;
+    }
+    auto find = [&](const char* name) -> void* {
+      for (void* handle : handles) {
+        if (void* address = dlsym(handle, name)) return address;
+      }
+      return nullptr;
+    };
+    static SoundLibraries libraries;
+#define TAVREL_SOUND_LOOKUP(function)                                                     \
+  libraries.function = reinterpret_cast<decltype(libraries.function)>(find(TAVREL_SYMBOL_NAME(function))); \
+  if (!libraries.function) return nullptr;
+    TAVREL_SOUND_FUNCTIONS(TAVREL_SOUND_LOOKUP)
+#undef TAVREL_SOUND_LOOKUP
+    return &libraries;
+  }();
+  return loaded;
+}
+
+// The loaded libraries; only called once LoadSoundLibraries has succeeded.
+const SoundLibraries& Sound() { return *LoadSoundLibraries(); }
 
 enum Mp3PlayState : int { kMp3Stopped = 0, kMp3Playing = 1, kMp3Paused = -1 };
 
@@ -158,10 +221,10 @@ class Mp3Stream {
   }
 
   ~Mp3Stream() {
-    if (converter_) SDL_FreeAudioStream(converter_);
+    if (converter_) Sound().SDL_FreeAudioStream(converter_);
     if (decoder_) {
-      mpg123_close(decoder_);
-      mpg123_delete(decoder_);
+      Sound().mpg123_close(decoder_);
+      Sound().mpg123_delete(decoder_);
     }
   }
   Mp3Stream(const Mp3Stream&) = delete;
@@ -174,9 +237,9 @@ class Mp3Stream {
     if (state.load() != kMp3Playing) return;
     Decode(length);
     if (scratch.size() < static_cast<size_t>(length)) scratch.resize(static_cast<size_t>(length));
-    int got = SDL_AudioStreamGet(converter_, scratch.data(), length);
-    if (got > 0) SDL_MixAudioFormat(out, scratch.data(), format, static_cast<Uint32>(got), SDL_MIX_MAXVOLUME);
-    if (decoded_ && SDL_AudioStreamAvailable(converter_) == 0) {
+    int got = Sound().SDL_AudioStreamGet(converter_, scratch.data(), length);
+    if (got > 0) Sound().SDL_MixAudioFormat(out, scratch.data(), format, static_cast<Uint32>(got), SDL_MIX_MAXVOLUME);
+    if (decoded_ && Sound().SDL_AudioStreamAvailable(converter_) == 0) {
       int playing = kMp3Playing;
       state.compare_exchange_strong(playing, kMp3Stopped);
     }
@@ -187,26 +250,26 @@ class Mp3Stream {
 
   bool Start(int rate, SDL_AudioFormat format, int channels) {
     int error = MPG123_OK;
-    decoder_ = mpg123_new(nullptr, &error);
+    decoder_ = Sound().mpg123_new(nullptr, &error);
     if (!decoder_) return false;
-    mpg123_param(decoder_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    Sound().mpg123_param(decoder_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     // Signed 16-bit samples at the file's own rate; the converter does the rest.
-    mpg123_format_none(decoder_);
+    Sound().mpg123_format_none(decoder_);
     const long* rates = nullptr;
     size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
+    Sound().mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i) {
-      mpg123_format(decoder_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+      Sound().mpg123_format(decoder_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     }
-    if (mpg123_replace_reader_handle(decoder_, &Mp3Stream::Read, &Mp3Stream::Seek, nullptr) != MPG123_OK) {
+    if (Sound().mpg123_replace_reader_handle(decoder_, &Mp3Stream::Read, &Mp3Stream::Seek, nullptr) != MPG123_OK) {
       return false;
     }
-    if (mpg123_open_handle(decoder_, this) != MPG123_OK) return false;
+    if (Sound().mpg123_open_handle(decoder_, this) != MPG123_OK) return false;
     long fileRate = 0;
     int fileChannels = 0;
     int encoding = 0;
-    if (mpg123_getformat(decoder_, &fileRate, &fileChannels, &encoding) != MPG123_OK) return false;
-    converter_ = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(fileChannels), static_cast<int>(fileRate),
+    if (Sound().mpg123_getformat(decoder_, &fileRate, &fileChannels, &encoding) != MPG123_OK) return false;
+    converter_ = Sound().SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(fileChannels), static_cast<int>(fileRate),
                                     format, static_cast<Uint8>(channels), rate);
     return converter_ != nullptr;
   }
@@ -215,17 +278,17 @@ class Mp3Stream {
   void Decode(int length) {
     unsigned char pcm[16384];
     int idleReads = 0;
-    while (!decoded_ && SDL_AudioStreamAvailable(converter_) < length) {
+    while (!decoded_ && Sound().SDL_AudioStreamAvailable(converter_) < length) {
       size_t done = 0;
-      int result = mpg123_read(decoder_, pcm, sizeof pcm, &done);
+      int result = Sound().mpg123_read(decoder_, pcm, sizeof pcm, &done);
       if (done > 0) {
         idleReads = 0;
-        if (SDL_AudioStreamPut(converter_, pcm, static_cast<int>(done)) != 0) result = MPG123_ERR;
+        if (Sound().SDL_AudioStreamPut(converter_, pcm, static_cast<int>(done)) != 0) result = MPG123_ERR;
       } else if (result == MPG123_OK && ++idleReads > 16) {
         result = MPG123_ERR;  // a decoder that makes no progress has nothing more to give
       }
       if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
-        SDL_AudioStreamFlush(converter_);
+        Sound().SDL_AudioStreamFlush(converter_);
         decoded_ = true;
       }
     }
@@ -291,20 +354,20 @@ class SoundDevice {
     if (!open_) return;
     RemoveMp3();
     StopMusic();
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sound().Mix_SetPostMix(nullptr, nullptr);
+    Sound().Mix_CloseAudio();
+    Sound().Mix_Quit();
+    Sound().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
   }
 
   bool PlayMusic(const std::string& path, bool loop) {
     StopMusic();
     if (path.empty() || !IsRegularFile(path) || !MixerReadsSafely(path) || !EnsureOpen()) return false;
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    Mix_Music* music = Sound().Mix_LoadMUS(path.c_str());
     if (!music) return false;
-    if (Mix_PlayMusic(music, loop ? -1 : 0) != 0) {
-      Mix_FreeMusic(music);
+    if (Sound().Mix_PlayMusic(music, loop ? -1 : 0) != 0) {
+      Sound().Mix_FreeMusic(music);
       return false;
     }
     music_ = music;
@@ -313,12 +376,12 @@ class SoundDevice {
 
   void StopMusic() {
     if (!music_) return;
-    Mix_HaltMusic();
-    Mix_FreeMusic(music_);
+    Sound().Mix_HaltMusic();
+    Sound().Mix_FreeMusic(music_);
     music_ = nullptr;
   }
 
-  bool MusicPlaying() const { return music_ && Mix_PlayingMusic(); }
+  bool MusicPlaying() const { return music_ && Sound().Mix_PlayingMusic(); }
 
   void PlayMp3(const std::string& path) {
     RemoveMp3();
@@ -338,23 +401,24 @@ class SoundDevice {
 
  private:
   bool TryOpen() {
+    if (!LoadSoundLibraries()) return false;
     // The mixer must not take over SIGINT and SIGTERM: nothing here reads SDL's events,
     // so the program could no longer be interrupted.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    Sound().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (Sound().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     // Decoders that are not installed are simply left out.
-    Mix_Init(MIX_INIT_MID | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_OPUS);
-    if (access(kSoundFont, R_OK) == 0) Mix_SetSoundFonts(kSoundFont);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-      Mix_Quit();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sound().Mix_Init(MIX_INIT_MID | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_OPUS);
+    if (access(kSoundFont, R_OK) == 0) Sound().Mix_SetSoundFonts(kSoundFont);
+    if (Sound().Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+      Sound().Mix_Quit();
+      Sound().SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
     Uint16 format = 0;
-    Mix_QuerySpec(&frequency_, &format, &channels_);
+    Sound().Mix_QuerySpec(&frequency_, &format, &channels_);
     format_ = format;
     scratch_.resize(16384);
-    Mix_SetPostMix(&SoundDevice::PostMix, this);
+    Sound().Mix_SetPostMix(&SoundDevice::PostMix, this);
     return true;
   }
 

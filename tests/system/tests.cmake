@@ -20,3 +20,16 @@ tavrel_system_test_program(tavrel_system_tests
   ${CMAKE_CURRENT_LIST_DIR}/system_process_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_sound_test.cpp)
 tavrel_system_test_program(tavrel_sound_disk_tests ${CMAKE_CURRENT_LIST_DIR}/sound_disk_test.cpp)
+
+# A stand-in for SDL_mixer without its functions, and the runner playing sounds with it.
+if(TARGET tavrel-run)
+  add_library(tavrel_stand_in_sdl_mixer SHARED ${CMAKE_CURRENT_LIST_DIR}/stand_in/empty_library.cpp)
+  set_target_properties(tavrel_stand_in_sdl_mixer PROPERTIES
+    OUTPUT_NAME SDL2_mixer-2.0 SUFFIX .so.0 NO_SONAME ON
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/stand_in_libraries)
+  add_test(NAME runner/sound_libraries
+    COMMAND ${CMAKE_COMMAND} -DRUNNER=$<TARGET_FILE:tavrel-run> -DWORK_DIR=${CMAKE_BINARY_DIR}/golden/sound_libraries
+      -DFIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures/sound
+      -DSTAND_IN_DIR=$<TARGET_FILE_DIR:tavrel_stand_in_sdl_mixer>
+      -P ${CMAKE_CURRENT_LIST_DIR}/sound_libraries.cmake)
+endif()
