@@ -4,9 +4,9 @@
 #   1. desktop-file-validate, appstreamcli validate and lintian on the package;
 #   2. a fresh Debian 12 system made with debootstrap in CHROOT (default
 #      /var/tmp/tavrel-check, removed first) installs the package with `apt install`, runs an
-#      installed example with tavrel-run, and starts the workbench under Xvfb as a normal
-#      user, who must get the working folder in the home folder while nothing under /usr
-#      changes.
+#      installed example with tavrel-run, grades the installed grading sample, and starts
+#      the workbench under Xvfb as a normal user, who must get the working folder in the
+#      home folder while nothing under /usr changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 deb=$(ls build-package/tavrel_*.deb | head -n 1)
@@ -29,10 +29,13 @@ lintian --info --display-info "$deb" || true
 
 echo "== fresh Debian 12 in $root"
 # The mirror that apt of this machine uses.
-mirror=$(grep -h -o -E 'https?://[^ ]+/debian/?' /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null | head -n 1)
+mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+  grep -v -E '^[[:space:]]*#' | grep -o -E 'https?://[^ ]+/debian/?( |$)' | head -n 1 | tr -d ' ' || true)
 mirror=${mirror:-http://deb.debian.org/debian}
 cleanup() {
-  for m in dev/pts dev proc; do mountpoint -q "$root/$m" && umount "$root/$m"; done
+  for m in dev/pts dev proc; do
+    if mountpoint -q "$root/$m"; then umount "$root/$m"; fi
+  done
 }
 trap cleanup EXIT
 cleanup
@@ -49,6 +52,9 @@ in_root apt-get update -q
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename "$deb")"
 in_root tavrel-run /usr/share/tavrel/脚本目录1/欢迎.txt
 in_root tavrel-run --version
+# The grading sample: one learner passes, one draws wrongly, one never ends.
+in_root sh -c 'cd /tmp && tavrel-grade --task /usr/share/tavrel/评分示例/正方形 /usr/share/tavrel/评分示例/学生'
+grep -c '"status"' "$root/tmp/grades/results.jsonl"
 
 echo "== the workbench as a normal user"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb xauth

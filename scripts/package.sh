@@ -13,8 +13,10 @@ export CXXFLAGS LDFLAGS
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# A package is built from scratch (ccache keeps that quick): a build folder carried across
+# a rebase once gave a tavrel-grade that smashed its stack.
+rm -rf build-package
 cmake -S . -B build-package "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTAVREL_TESTS=OFF
 cmake --build build-package --parallel "$(nproc)"
-rm -f build-package/tavrel_*.deb
 (cd build-package && cpack -G DEB)
 ls build-package/tavrel_*.deb
