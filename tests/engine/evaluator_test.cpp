@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
+#include "engine/encoding.h"
 #include "tests/support/script_harness.h"
 
 namespace tavrel::testing {
@@ -34,6 +38,40 @@ TEST_F(EvaluatorTest, ReducesOperatorsByPrecedence) {
       {"unclosed call", "取绝对值(-3", "3"},
   };
   for (const auto& c : cases) EXPECT_EQ(Evaluate(c.expression), c.expected) << c.name;
+}
+
+TEST_F(EvaluatorTest, EveryBinaryOperatorCallsItsBuiltIn) {
+  // Each operator on operand pairs whose results tell it apart from every other operator
+  // of its row, and the same through the built-in's name.
+  const struct {
+    const char* op;
+    const char* builtin;
+    std::vector<std::array<const char*, 3>> operandsAndResults;
+  } operators[] = {
+      {"*", "相乘", {{"7", "2", "14"}}},
+      {"/", "相除", {{"7", "2", "3.5"}, {"7", "0", ""}}},
+      {"\\", "整除", {{"7", "2", "3"}, {"7", "0", ""}}},
+      {"%", "求余数", {{"7", "2", "1"}, {"7", "0", ""}}},
+      {"+", "相加", {{"7", "2", "9"}}},
+      {"$", "相连", {{"7", "2", "72"}}},
+      {"==", "等于", {{"1", "2", "0"}, {"2", "1", "0"}, {"2", "2", "1"}}},
+      {"!=", "不等于", {{"1", "2", "1"}, {"2", "1", "1"}, {"2", "2", "0"}}},
+      {"<", "小于", {{"1", "2", "1"}, {"2", "1", "0"}, {"2", "2", "0"}}},
+      {">", "大于", {{"1", "2", "0"}, {"2", "1", "1"}, {"2", "2", "0"}}},
+      {"<=", "小于等于", {{"1", "2", "1"}, {"2", "1", "0"}, {"2", "2", "1"}}},
+      {">=", "大于等于", {{"1", "2", "0"}, {"2", "1", "1"}, {"2", "2", "1"}}},
+      {"?=", "近似等于", {{"\"abc\"", "\"ab\"", "1"}, {"\"ab\"", "\"abc\"", "0"}}},
+      {"&&", "并且", {{"1", "1", "1"}, {"1", "0", "0"}, {"0", "0", "0"}}},
+      {"||", "或者", {{"1", "1", "1"}, {"1", "0", "1"}, {"0", "0", "0"}}},
+  };
+  for (const auto& o : operators) {
+    for (const auto& [a, b, result] : o.operandsAndResults) {
+      const std::string infix = std::string(a) + o.op + b;
+      EXPECT_EQ(Evaluate(infix), result) << GbkToUtf8(infix);
+      const std::string call = std::string(o.builtin) + "(" + a + "," + b + ")";
+      EXPECT_EQ(Evaluate(call), result) << GbkToUtf8(call);
+    }
+  }
 }
 
 TEST_F(EvaluatorTest, ReportsExpressionErrorsWithLine) {
