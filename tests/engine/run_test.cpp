@@ -173,21 +173,31 @@ TEST_F(RunTest, ObserverMayWaitAndStopTheRunBeforeTheLine) {
 }
 
 TEST_F(RunTest, ASecondRunDuringARunEmptiesTheGlobalsAndLeavesThePoolAlone) {
-  tavrel::RunOutcome nested;
-  RecordingObserver observer([&](const LinePosition& p) {
-    if (p.line != 3) return;
-    EXPECT_TRUE(RunInProgress());
-    RunRequest second;
-    const std::string text = "控台输出(\"second\")";
-    second.text = text;
-    second.prepare = [] { ADD_FAILURE() << "the second run was prepared"; };
-    nested = tavrel::RunScript(second);
-  });
-  const tavrel::RunOutcome outcome =
-      Run(Lines({"#g=1", "local=2", "控台输出(\"[\" $ #g $ \"|\" $ local $ \"]\")"}), &observer);
-  EXPECT_EQ(nested.end, RunEnd::NotStarted);
-  EXPECT_EQ(outcome.end, RunEnd::Finished);
-  EXPECT_EQ(host_->console, "画.txt 开始运行\r\n[|2]\r\n画.txt 运行完毕\r\n");
+  // The second run is asked for while the first waits before a line: once as it runs, once
+  // after the stop window has set the stop flag, which a run at rest also has set.
+  for (const bool stopRequested : {false, true}) {
+    tavrel::RunOutcome nested;
+    RecordingObserver observer([&](const LinePosition& p) {
+      if (p.line != 3) return;
+      EXPECT_TRUE(RunInProgress());
+      if (stopRequested) SetStopFlag();
+      RunRequest second;
+      const std::string text = "控台输出(\"second\")";
+      second.text = text;
+      second.prepare = [] { ADD_FAILURE() << "the second run was prepared"; };
+      nested = tavrel::RunScript(second);
+      EXPECT_EQ(RunningScripts().size(), 1u) << "the first run's executor is still there";
+      if (!RunningScripts().empty()) {
+        EXPECT_EQ(RunningScripts().front().locals->GetValue("local"), "2");
+      }
+    });
+    const tavrel::RunOutcome outcome =
+        Run(Lines({"#g=1", "local=2", "控台输出(\"[\" $ #g $ \"|\" $ local $ \"]\")"}), &observer);
+    EXPECT_EQ(nested.end, RunEnd::NotStarted) << stopRequested;
+    EXPECT_EQ(outcome.end, stopRequested ? RunEnd::Stopped : RunEnd::Finished);
+    EXPECT_EQ(host_->console, stopRequested ? "画.txt 开始运行\r\n画.txt 运行完毕\r\n"
+                                            : "画.txt 开始运行\r\n[|2]\r\n画.txt 运行完毕\r\n");
+  }
 }
 
 }  // namespace
