@@ -25,7 +25,6 @@ class ScriptContext : public VariableTable {
   const Token* ArgToken(int32_t n) const {
     return (n >= 1 && n <= ArgCount()) ? &arguments_[static_cast<size_t>(n - 1)] : nullptr;
   }
-  Token GetArgToken(int32_t n) const;
   void PushArgToken(const Token& token) { arguments_.push_back(token); }
   void BeginCall() {
     arguments_.clear();
@@ -55,8 +54,6 @@ class ScriptContext : public VariableTable {
   void SetExecutorIndex(ExecutorIndex index) { executorIndex_ = index; }
   ExecutorIndex GetExecutorIndex() const { return executorIndex_; }
 
-  // Lexes and evaluates one normalised line; the text of what is left, or "".
-  std::string ExecuteLine(std::string_view line);
   // Reduces the token list in place (the list is consumed); see evaluator.cpp.
   std::string Evaluate(std::vector<Token>& tokens);
   // Calls the built-in registered under the name (lower-cased first).

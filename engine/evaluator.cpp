@@ -1,6 +1,8 @@
 // The expression evaluator: rewrites a lexed line in place, group by group, calling a
 // registered built-in for every operator and every call.
 
+#include <span>
+
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/gbk_text.h"
@@ -9,41 +11,28 @@ namespace tavrel {
 
 namespace {
 
-// The binary passes in the order they run within a cycle (the multiplicative row, "+",
-// "$", the comparisons, the logic row): operators of one row have equal precedence and
-// reduce left to right. RowBuiltin gives the built-in an operator calls in its row.
-constexpr int kBinaryRowCount = 5;
+// A binary operator and the built-in it calls.
+struct BinaryOperator {
+  std::string_view symbol;
+  std::string_view builtin;
+};
 
-std::string_view RowBuiltin(int row, const Token& t) {
-  if (t.kind != TokenKind::Operator || t.text.empty() || t.text.size() > 2) return {};
-  const char a = t.text[0];
-  const char b = t.text.size() == 2 ? t.text[1] : '\0';
-  switch (row) {
-    case 0:
-      if (b) return {};
-      if (a == '*') return "相乘";
-      if (a == '/') return "相除";
-      if (a == '\\') return "整除";
-      if (a == '%') return "求余数";
-      return {};
-    case 1:
-      return (a == '+' && !b) ? "相加" : std::string_view();
-    case 2:
-      return (a == '$' && !b) ? "相连" : std::string_view();
-    case 3:
-      if (!b) return a == '<' ? "小于" : a == '>' ? "大于" : std::string_view();
-      if (b != '=') return {};
-      if (a == '=') return "等于";
-      if (a == '!') return "不等于";
-      if (a == '<') return "小于等于";
-      if (a == '>') return "大于等于";
-      if (a == '?') return "近似等于";
-      return {};
-    case 4:
-      if (a == '&' && b == '&') return "并且";
-      if (a == '|' && b == '|') return "或者";
-      return {};
-  }
+// The binary operators by precedence, highest first. Within a group the levels reduce
+// one after the other; the operators of one level are equal and reduce left to right.
+constexpr BinaryOperator kMultiplicative[] = {{"*", "相乘"}, {"/", "相除"}, {"\\", "整除"}, {"%", "求余数"}};
+constexpr BinaryOperator kAdditive[] = {{"+", "相加"}};
+constexpr BinaryOperator kJoin[] = {{"$", "相连"}};
+constexpr BinaryOperator kComparison[] = {{"==", "等于"},     {"!=", "不等于"},   {"<", "小于"},      {">", "大于"},
+                                          {"<=", "小于等于"}, {">=", "大于等于"}, {"?=", "近似等于"}};
+constexpr BinaryOperator kLogic[] = {{"&&", "并且"}, {"||", "或者"}};
+constexpr std::span<const BinaryOperator> kPrecedenceLevels[] = {kMultiplicative, kAdditive, kJoin, kComparison,
+                                                                 kLogic};
+
+// The built-in that the token calls as an operator of the level, or "".
+std::string_view LevelBuiltin(std::span<const BinaryOperator> level, const Token& t) {
+  if (t.kind != TokenKind::Operator) return {};
+  for (const BinaryOperator& op : level)
+    if (t.text == op.symbol) return op.builtin;
   return {};
 }
 
@@ -59,11 +48,6 @@ bool IsOperator(const Token& t, char c) {
 }
 
 }  // namespace
-
-std::string ScriptContext::ExecuteLine(std::string_view line) {
-  std::vector<Token> tokens = Lex(line);
-  return Evaluate(tokens);
-}
 
 void ScriptContext::CallByName(std::string_view name) {
   if (HasUpperAscii(name)) {
@@ -84,7 +68,9 @@ void ScriptContext::CallHandler(const RegistryEntry* entry, std::string_view nam
   }
 }
 
-// Positions below are 1-based as in the description of the cycle; T(i) is token i.
+// Each cycle reduces the innermost group: the member references, the one-operand minus,
+// "!", then the binary operators level by level, and at last the group's brackets or its
+// call. Positions are 1-based; T(i) is token i, s and e the group's first and last.
 std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
   auto T = [&](int32_t i) -> Token& { return tokens[static_cast<size_t>(i - 1)]; };
   auto count = [&] { return static_cast<int32_t>(tokens.size()); };
@@ -132,7 +118,7 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
       return std::string();
     }
 
-    // Pass 1: "." builds a member reference.
+    // "." builds a member reference.
     for (int32_t i = s; i <= e; ++i) {
       if (!IsOperator(T(i), '.')) continue;
       if (i == s || i == e || IsOperator(T(i - 1)) || IsOperator(T(i + 1))) {
@@ -147,7 +133,7 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
       e -= 2;
     }
 
-    // Pass 2: one-operand minus; a - b becomes a + 负(b).
+    // The one-operand minus; a - b becomes a + 负(b).
     for (int32_t j = s; j <= e;) {
       if (!IsOperator(T(j), '-')) {
         ++j;
@@ -185,7 +171,7 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
       ++j;
     }
 
-    // Pass 3: "!".
+    // "!".
     for (int32_t k = s; k < e;) {
       if (!IsOperator(T(k), '!')) {
         ++k;
@@ -198,10 +184,10 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
       --e;
     }
 
-    // Passes 4 to 8: the binary operators, row by row.
-    for (int row = 0; row < kBinaryRowCount; ++row) {
+    // The binary operators, level by level.
+    for (std::span<const BinaryOperator> level : kPrecedenceLevels) {
       for (int32_t l = s + 1; l < e;) {
-        std::string_view builtin = RowBuiltin(row, T(l));
+        std::string_view builtin = LevelBuiltin(level, T(l));
         if (builtin.empty()) {
           ++l;
           continue;
@@ -226,7 +212,7 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
         if (!IsOperator(T(i))) PushArgToken(T(i));
       if (e > s) tokens.erase(tokens.begin() + s, tokens.begin() + e);
       e = s;
-      // The call's name stays in T(s) until the handler has run; CallByName only reads it.
+      // The name is taken out of T(s), which then receives the call's result.
       std::string name = std::move(T(s).text);
       CallByName(name);
       T(s) = result_;

@@ -33,9 +33,4 @@ int32_t CountMembers(ExecutorIndex executor, std::string_view name) {
   return TableFor(executor, name).MemberCount(name);
 }
 
-Token ScriptContext::GetArgToken(int32_t n) const {
-  const Token* token = ArgToken(n);
-  return token ? *token : Token{};
-}
-
 }  // namespace tavrel
