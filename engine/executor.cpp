@@ -188,7 +188,7 @@ std::string ScriptExecutor::Run(std::string_view text) {
 
 bool ScriptExecutor::ShouldSkipLine() {
   BlockRecord& top = blocks_.back();
-  if (top.kind == 1) {
+  if (top.kind == BlockKind::Loop) {
     if (!top.closed && !top.skipToEnd) return false;
     if (top.endLine != 0) {
       // Jump straight to the loop's foot; the lines between are not examined.
@@ -200,7 +200,7 @@ bool ScriptExecutor::ShouldSkipLine() {
   if (top.closed) return !(top.depth == depth_ + 1 && HeadIs(kHeadEndIf));
   if (top.condition) {
     if (HeadIs(kHeadElseIf) || HeadIs(kHeadElse)) {
-      top.closed = 1;
+      top.closed = true;
       return true;
     }
     return false;
@@ -210,21 +210,21 @@ bool ScriptExecutor::ShouldSkipLine() {
 }
 
 void ScriptExecutor::BeginIf(bool condition) {
-  blocks_.push_back({0, depth_, condition ? 1 : 0, 0, 0, 0, 0});
+  blocks_.push_back({.kind = BlockKind::If, .depth = depth_, .condition = condition});
 }
 
 void ScriptExecutor::ElseIf(bool condition) {
-  if (blocks_.empty() || blocks_.back().kind != 0) return SetError(std::string(kErrorNoIf));
-  blocks_.back().condition = condition ? 1 : 0;
+  if (blocks_.empty() || blocks_.back().kind != BlockKind::If) return SetError(std::string(kErrorNoIf));
+  blocks_.back().condition = condition;
 }
 
 void ScriptExecutor::Else() {
-  if (blocks_.empty() || blocks_.back().kind != 0) return SetError(std::string(kErrorNoIf));
-  blocks_.back().condition = 1;
+  if (blocks_.empty() || blocks_.back().kind != BlockKind::If) return SetError(std::string(kErrorNoIf));
+  blocks_.back().condition = true;
 }
 
 void ScriptExecutor::EndIf() {
-  if (blocks_.empty() || blocks_.back().kind != 0) return SetError(std::string(kErrorNoIf));
+  if (blocks_.empty() || blocks_.back().kind != BlockKind::If) return SetError(std::string(kErrorNoIf));
   blocks_.pop_back();
 }
 
@@ -233,17 +233,18 @@ void ScriptExecutor::BeginLoop(bool condition) {
     BlockRecord& block = blocks_[i];
     if (block.startLine == currentLine_) {
       // The loop's head runs again after a jump back from its foot.
-      block.condition = condition ? 1 : 0;
-      block.closed = condition ? 0 : 1;
+      block.condition = condition;
+      block.closed = !condition;
       depth_ = static_cast<int32_t>(i + 1);
       return;
     }
   }
-  blocks_.push_back({1, depth_, condition ? 1 : 0, condition ? 0 : 1, currentLine_, 0, 0});
+  blocks_.push_back(
+      {.kind = BlockKind::Loop, .depth = depth_, .condition = condition, .closed = !condition, .startLine = currentLine_});
 }
 
 void ScriptExecutor::EndLoop(bool continueFlag) {
-  if (blocks_.empty() || blocks_.back().kind != 1) return SetError(std::string(kErrorNoLoop));
+  if (blocks_.empty() || blocks_.back().kind != BlockKind::Loop) return SetError(std::string(kErrorNoLoop));
   BlockRecord& top = blocks_.back();
   if (top.closed || !continueFlag) {
     blocks_.pop_back();
@@ -251,11 +252,11 @@ void ScriptExecutor::EndLoop(bool continueFlag) {
   }
   top.endLine = currentLine_;
   currentLine_ = top.startLine - 1;
-  top.skipToEnd = 0;
+  top.skipToEnd = false;
 }
 
 bool ScriptExecutor::PopIfBlocksToLoop() {
-  while (!blocks_.empty() && blocks_.back().kind != 1) blocks_.pop_back();
+  while (!blocks_.empty() && blocks_.back().kind != BlockKind::Loop) blocks_.pop_back();
   if (blocks_.empty()) {
     SetError(std::string(kErrorNoLoop));
     return false;
@@ -264,11 +265,11 @@ bool ScriptExecutor::PopIfBlocksToLoop() {
 }
 
 void ScriptExecutor::ContinueLoop() {
-  if (PopIfBlocksToLoop()) blocks_.back().skipToEnd = 1;
+  if (PopIfBlocksToLoop()) blocks_.back().skipToEnd = true;
 }
 
 void ScriptExecutor::BreakLoop() {
-  if (PopIfBlocksToLoop()) blocks_.back().closed = 1;
+  if (PopIfBlocksToLoop()) blocks_.back().closed = true;
 }
 
 void ScriptExecutor::ReturnFromScript(std::string value) {

@@ -12,22 +12,23 @@
 
 namespace tavrel {
 
+enum class BlockKind : uint8_t { If, Loop };
+
+// An open 如果 or 循环 block of the running script.
 struct BlockRecord {
-  int32_t kind = 0;  // 0: 如果 block, 1: 循环 block
-  int32_t depth = 0;
-  int32_t condition = 0;
-  int32_t closed = 0;
-  int32_t startLine = 0;
-  int32_t endLine = 0;
-  int32_t skipToEnd = 0;
+  BlockKind kind = BlockKind::If;
+  int32_t depth = 0;        // the executor's depth at the block's head
+  bool condition = false;   // 如果: the branch in progress runs; 循环: the head's condition held
+  bool closed = false;      // 如果: a branch has run, the others are skipped; 循环: it ends at its foot
+  bool skipToEnd = false;   // 循环: 到循环尾 skips the rest of this pass
+  int32_t startLine = 0;    // 循环: the line of its head
+  int32_t endLine = 0;      // 循环: the line of its foot, once a pass has reached it
 };
 
 class ScriptExecutor : public ScriptContext {
  public:
   void Reset();
   void SetScriptName(std::string name) { scriptName_ = std::move(name); }
-  const std::string& GetScriptName() const { return scriptName_; }
-  void SetBusy(bool busy) { busy_ = busy; }
   bool IsBusy() const { return busy_; }
 
   // Runs a normalised script text; the value given to 返回, or "".
@@ -47,10 +48,6 @@ class ScriptExecutor : public ScriptContext {
   void SetScriptArgs(std::vector<std::string> args) { scriptArgs_ = std::move(args); }
   int32_t ScriptArgCount() const { return static_cast<int32_t>(scriptArgs_.size()); }
   std::string ScriptArg(int32_t n) const;
-
-  int32_t CurrentLine() const { return currentLine_; }
-  int32_t Depth() const { return depth_; }
-  const std::vector<BlockRecord>& Blocks() const { return blocks_; }
 
   // Where the script stands, for the line observer and the debugger's view.
   LinePosition Position() const;
