@@ -30,8 +30,11 @@ struct TextFont {
 };
 
 struct PanelState {
-  // Geometry: the canvas is w x h pixels, the origin at pixel (ox, oy).
-  int w = 1, h = 1, ox = 0, oy = 0, hw = 0, hh = 0;
+  // Geometry: the canvas is width x height pixels, the turtle plane's origin at pixel
+  // (originX, originY); the turtle's edges lie at halfWidth and halfHeight from it.
+  int width = 1, height = 1;
+  int originX = 0, originY = 0;
+  int halfWidth = 0, halfHeight = 0;
 
   // The turtle.
   double x = 0, y = 0, heading = 0;
@@ -49,7 +52,6 @@ struct PanelState {
   // Stored property values, as written.
   ColorValue penColorProperty = 0;
   ColorValue backgroundProperty = 0xC06000;
-  ColorValue fillColorProperty = 0;
   int32_t penSizeProperty = 1;
   // Colours in force (0x00BBGGRR, low three bytes only).
   ColorValue penColor = 0;
@@ -62,7 +64,6 @@ struct PanelState {
   std::string pictureData;
   QImage picture;  // decoded pictureData; null when it does not decode
   int32_t pictureLayout = 0;
-  int32_t currentTurtle = 0;
 
   TextFont font;
 
@@ -93,13 +94,13 @@ inline ColorValue ColorOfPixel(QRgb pixel) {
 }
 inline constexpr QRgb kKeyPixel = 0xFF222B3E;
 
-// R of the turtle plane: rounds half away from zero and saturates to 32 bits; a NaN
-// gives the lowest value, which lies off every canvas.
+// The pixel offset of a turtle coordinate: rounds half away from zero and saturates to
+// 32 bits; a NaN gives the lowest value, which lies off every canvas.
 int64_t RoundToPixel(double value);
 // Truncation toward zero with the same saturation (NaN: the lowest value).
 int64_t TruncateSaturated(double value);
 
-// wrap360 of the heading rules.
+// The angle brought into [0, 360), as headings are kept.
 double Wrap360(double angle);
 
 // Where a picture turned by an angle lands and which source pixel each of its pixels
@@ -138,8 +139,8 @@ void ShowChanges(PanelState& s);
 void RequestRepaint(PanelState& s);
 
 // The pixel of a turtle point (64-bit: points far off the canvas stay exact enough).
-inline int64_t PixelColumn(const PanelState& s, double x) { return s.ox + RoundToPixel(x); }
-inline int64_t PixelRow(const PanelState& s, double y) { return s.oy - RoundToPixel(y); }
+inline int64_t PixelColumn(const PanelState& s, double x) { return s.originX + RoundToPixel(x); }
+inline int64_t PixelRow(const PanelState& s, double y) { return s.originY - RoundToPixel(y); }
 
 // A line of the current pen (nothing unless the pen is down).
 void Stroke(PanelState& s, double ax, double ay, double bx, double by);

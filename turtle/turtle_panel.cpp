@@ -38,10 +38,10 @@ double Wrap360(double angle) {
 namespace {
 
 bool Inside(const PanelState& s, double x, double y) {
-  return x >= -s.hw && x <= s.hw && y >= -s.hh && y <= s.hh;
+  return x >= -s.halfWidth && x <= s.halfWidth && y >= -s.halfHeight && y <= s.halfHeight;
 }
 
-// The heading from (cx, cy) to (px, py) (the Towards rule).
+// The heading from (cx, cy) to (px, py), as 取点角度 gives it.
 double HeadingBetween(double cx, double cy, double px, double py) {
   double m;
   if (px == cx) {
@@ -62,6 +62,14 @@ ColorValue AvoidKey(ColorValue colour) {
   return colour;
 }
 
+// The four edges of the turtle plane, in the order a move tests them: right, left, top,
+// bottom. An edge lies at side * half the canvas on its axis (x for a vertical edge).
+struct PlaneEdge {
+  bool vertical;
+  double side;
+};
+constexpr PlaneEdge kPlaneEdges[] = {{true, 1}, {true, -1}, {false, 1}, {false, -1}};
+
 // One straight move with edge handling (nested for the wrapped continuations).
 void Move(PanelState& s, double d) {
   if (s.depth > 32 || !std::isfinite(d)) return;
@@ -69,74 +77,35 @@ void Move(PanelState& s, double d) {
   const double sx = s.x, sy = s.y;
   const double a = (90 - s.heading) * kRadiansPerDegree;
   const double tx = sx + d * std::cos(a), ty = sy + d * std::sin(a);
-  const double hw = s.hw, hh = s.hh;
-  const bool wrap = s.mode == EdgeMode::Wrap;
   if (s.mode == EdgeMode::Window || Inside(s, tx, ty)) {
     s.x = tx;
     s.y = ty;
     Stroke(s, sx, sy, tx, ty);
   } else {
-    // The four edges in order; in Wrap the first that applies continues the move on the
-    // opposite side, in Fence the turtle stops on the last that applies.
-    bool done = false;
-    if (tx > hw) {
-      double yc = sy + (ty - sy) / (tx - sx) * (hw - sx);
-      if (!(yc < -hh || yc > hh)) {
-        Stroke(s, sx, sy, hw, yc);
-        if (wrap) {
-          s.x = -hw;
-          s.y = yc;
-          Move(s, (tx - hw) / (tx - sx) * d);
-          done = true;
-        } else {
-          s.x = hw;
-          s.y = yc;
-        }
+    // In Wrap the first edge that the move crosses continues it on the opposite side; in
+    // Fence the turtle stops on the last one.
+    for (const PlaneEdge& edge : kPlaneEdges) {
+      // "along" is the edge's own axis, "across" the other one.
+      const double halfAlong = edge.vertical ? s.halfWidth : s.halfHeight;
+      const double halfAcross = edge.vertical ? s.halfHeight : s.halfWidth;
+      const double from = edge.vertical ? sx : sy, to = edge.vertical ? tx : ty;
+      const double fromAcross = edge.vertical ? sy : sx, toAcross = edge.vertical ? ty : tx;
+      const double at = edge.side * halfAlong;
+      if (edge.side > 0 ? !(to > at) : !(to < at)) continue;
+      const double cross = fromAcross + (toAcross - fromAcross) / (to - from) * (at - from);
+      if (cross < -halfAcross || cross > halfAcross) continue;
+      // The turtle stands at the crossing on this edge, or on the opposite one to go on.
+      auto place = [&](double along) {
+        s.x = edge.vertical ? along : cross;
+        s.y = edge.vertical ? cross : along;
+      };
+      Stroke(s, sx, sy, edge.vertical ? at : cross, edge.vertical ? cross : at);
+      if (s.mode == EdgeMode::Wrap) {
+        place(-at);
+        Move(s, (to - at) / (to - from) * d);
+        break;
       }
-    }
-    if (!done && tx < -hw) {
-      double yc = sy + (ty - sy) / (sx - tx) * (sx + hw);
-      if (!(yc < -hh || yc > hh)) {
-        Stroke(s, sx, sy, -hw, yc);
-        if (wrap) {
-          s.x = hw;
-          s.y = yc;
-          Move(s, (-hw - tx) / (sx - tx) * d);
-          done = true;
-        } else {
-          s.x = -hw;
-          s.y = yc;
-        }
-      }
-    }
-    if (!done && ty > hh) {
-      double xc = sx + (tx - sx) / (ty - sy) * (hh - sy);
-      if (!(xc < -hw || xc > hw)) {
-        Stroke(s, sx, sy, xc, hh);
-        if (wrap) {
-          s.x = xc;
-          s.y = -hh;
-          Move(s, (ty - hh) / (ty - sy) * d);
-          done = true;
-        } else {
-          s.x = xc;
-          s.y = hh;
-        }
-      }
-    }
-    if (!done && ty < -hh) {
-      double xc = sx + (tx - sx) / (sy - ty) * (sy + hh);
-      if (!(xc < -hw || xc > hw)) {
-        Stroke(s, sx, sy, xc, -hh);
-        if (wrap) {
-          s.x = xc;
-          s.y = hh;
-          Move(s, (-hh - ty) / (sy - ty) * d);
-        } else {
-          s.x = xc;
-          s.y = -hh;
-        }
-      }
+      place(at);
     }
   }
   --s.depth;
@@ -152,15 +121,16 @@ void ResetTurtle(PanelState& s) {
 // Overlays the drawing on the composite image: every pixel of the layer that is not the
 // key colour is copied.
 void OverlayLayer(PanelState& s) {
-  for (int row = 0; row < s.h; ++row) {
+  for (int row = 0; row < s.height; ++row) {
     const QRgb* from = reinterpret_cast<const QRgb*>(s.layer.constScanLine(row));
     QRgb* to = reinterpret_cast<QRgb*>(s.composite.scanLine(row));
-    for (int column = 0; column < s.w; ++column)
+    for (int column = 0; column < s.width; ++column)
       if (from[column] != kKeyPixel) to[column] = from[column];
   }
 }
 
-void ClearScreenSteps1To3(PanelState& s) {
+// The drawing erased, the canvas in the background colour, the turtle home.
+void WipeCanvasAndSendHome(PanelState& s) {
   s.layer.fill(kKeyPixel);
   s.composite.fill(PixelOf(s.backgroundColor));
   s.eraserColor = s.backgroundColor;
@@ -182,7 +152,7 @@ void ThinLine(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRg
   const int64_t m0 = xMajor ? x0 : y0, n0 = xMajor ? y0 : x0;
   const int64_t sm = (xMajor ? dx : dy) < 0 ? -1 : 1;
   const int64_t dMinor = xMajor ? dy : dx;
-  const int64_t majorLimit = xMajor ? s.w : s.h, minorLimit = xMajor ? s.h : s.w;
+  const int64_t majorLimit = xMajor ? s.width : s.height, minorLimit = xMajor ? s.height : s.width;
   // Steps whose major coordinate is on the canvas.
   int64_t first = sm > 0 ? -m0 : m0 - (majorLimit - 1);
   int64_t last = sm > 0 ? majorLimit - 1 - m0 : m0;
@@ -277,7 +247,7 @@ void WideLine(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRg
   // the canvas is cut off first, so that far-off points never reach the rasteriser.
   double ax = x0 + 0.5, ay = y0 + 0.5, bx = x1 + 0.5, by = y1 + 0.5;
   const double reach = width / 2.0 + 2;
-  if (!ClipSegment(ax, ay, bx, by, -reach, -reach, s.w + reach, s.h + reach)) return;
+  if (!ClipSegment(ax, ay, bx, by, -reach, -reach, s.width + reach, s.height + reach)) return;
   QPen pen(QColor::fromRgb(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   for (QImage* image : {&s.composite, &s.layer}) {
     QPainter painter(image);
@@ -285,7 +255,7 @@ void WideLine(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRg
     painter.drawLine(QPointF(ax, ay), QPointF(bx, by));
   }
   QRectF box = QRectF(QPointF(ax, ay), QPointF(bx, by)).normalized().adjusted(-reach, -reach, reach, reach);
-  touched = box.toAlignedRect() & QRect(0, 0, s.w, s.h);
+  touched = box.toAlignedRect() & QRect(0, 0, s.width, s.height);
 }
 
 }  // namespace
@@ -294,11 +264,11 @@ void WideLine(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRg
 
 void MarkDirty(PanelState& s, const QRect& area) {
   if (!s.display || area.isEmpty()) return;
-  s.dirty |= area & QRect(0, 0, s.w, s.h);
+  s.dirty |= area & QRect(0, 0, s.width, s.height);
 }
 
 void MarkAllDirty(PanelState& s) {
-  if (s.display) s.dirty = QRect(0, 0, s.w, s.h);
+  if (s.display) s.dirty = QRect(0, 0, s.width, s.height);
 }
 
 void ShowChanges(PanelState& s) {
@@ -345,10 +315,10 @@ void SetPositionQuietly(PanelState& s, double px, double py) {
   const double sx = s.x, sy = s.y;
   const bool out = !Inside(s, px, py);
   if (s.mode == EdgeMode::Fence && out) {
-    if (px > s.hw) px = s.hw - 1;
-    if (px < -s.hw) px = -s.hw;
-    if (py > s.hh) py = s.hh;
-    if (py < -s.hh) py = 1 - s.hh;
+    if (px > s.halfWidth) px = s.halfWidth - 1;
+    if (px < -s.halfWidth) px = -s.halfWidth;
+    if (py > s.halfHeight) py = s.halfHeight;
+    if (py < -s.halfHeight) py = 1 - s.halfHeight;
     s.x = s.virtualX = px;
     s.y = s.virtualY = py;
     s.outside = false;
@@ -363,7 +333,7 @@ void SetPositionQuietly(PanelState& s, double px, double py) {
     // A target on an edge line counts as inside, yet the move may have left the turtle on
     // the opposite edge, a canvas width or height away from it. The next point must then
     // be reached by a wrapped move too, never by a line straight across the canvas.
-    s.outside = out || std::fabs(s.x - px) > s.hw || std::fabs(s.y - py) > s.hh;
+    s.outside = out || std::fabs(s.x - px) > s.halfWidth || std::fabs(s.y - py) > s.halfHeight;
   } else {
     s.x = s.virtualX = px;
     s.y = s.virtualY = py;
@@ -377,7 +347,7 @@ void RebuildBackground(PanelState& s, bool withPicture) {
   if (!picture && s.eraser) return;
   s.composite.fill(PixelOf(s.backgroundColor));
   if (picture && !s.picture.isNull())
-    DrawPictureLayout(s, s.picture, 0, 0, s.w, s.h, s.pictureLayout, false);
+    DrawPictureLayout(s, s.picture, 0, 0, s.width, s.height, s.pictureLayout, false);
   OverlayLayer(s);
   s.eraserColor = s.backgroundColor;
   MarkAllDirty(s);
@@ -392,7 +362,7 @@ TurtlePanel::TurtlePanel(int width, int height) : state_(std::make_unique<PanelS
   // main window's design values.
   Resize(width, height);
   SetDrawingMode(1);
-  s.penColorProperty = s.fillColorProperty = 0;
+  s.penColorProperty = 0;
   s.penColor = s.fillColor = 0;
   s.backgroundProperty = s.backgroundColor = 0xC06000;
   s.penSizeProperty = s.penWidth = 1;
@@ -410,23 +380,23 @@ void TurtlePanel::SetDisplay(TurtleDisplay* display) {
 
 void TurtlePanel::Resize(int width, int height) {
   PanelState& s = *state_;
-  s.w = std::max(width, 1);
-  s.h = std::max(height, 1);
-  s.ox = s.hw = s.w / 2;
-  s.oy = s.hh = s.h / 2;
-  s.composite = QImage(s.w, s.h, QImage::Format_RGB32);
-  s.layer = QImage(s.w, s.h, QImage::Format_RGB32);
+  s.width = std::max(width, 1);
+  s.height = std::max(height, 1);
+  s.originX = s.halfWidth = s.width / 2;
+  s.originY = s.halfHeight = s.height / 2;
+  s.composite = QImage(s.width, s.height, QImage::Format_RGB32);
+  s.layer = QImage(s.width, s.height, QImage::Format_RGB32);
   // The clear fills each new image once: the layer with the key colour and the composite
   // with the background colour, also with the eraser on, and then brings back the picture.
   ClearScreen();
 }
 
-int TurtlePanel::Width() const { return state_->w; }
-int TurtlePanel::Height() const { return state_->h; }
+int TurtlePanel::Width() const { return state_->width; }
+int TurtlePanel::Height() const { return state_->height; }
 
 void TurtlePanel::Paint(QPainter& painter, const QRect& area) const {
   const PanelState& s = *state_;
-  QRect visible = area & QRect(0, 0, s.w, s.h);
+  QRect visible = area & QRect(0, 0, s.width, s.height);
   if (!visible.isEmpty()) painter.drawImage(visible.topLeft(), s.composite, visible);
   QPoint topLeft;
   QImage sprite = TurnedSprite(s, topLeft);
@@ -447,12 +417,12 @@ QImage TurtlePanel::RenderWithSprite() const {
   if (sprite.isNull()) return out;
   for (int j = 0; j < sprite.height(); ++j) {
     int row = topLeft.y() + j;
-    if (row < 0 || row >= s.h) continue;
+    if (row < 0 || row >= s.height) continue;
     const QRgb* from = reinterpret_cast<const QRgb*>(sprite.constScanLine(j));
     QRgb* to = reinterpret_cast<QRgb*>(out.scanLine(row));
     for (int i = 0; i < sprite.width(); ++i) {
       int column = topLeft.x() + i;
-      if (column >= 0 && column < s.w && qAlpha(from[i]) != 0) to[column] = from[i] | 0xFF000000u;
+      if (column >= 0 && column < s.width && qAlpha(from[i]) != 0) to[column] = from[i] | 0xFF000000u;
     }
   }
   return out;
@@ -549,7 +519,7 @@ bool TurtlePanel::Eraser() const { return state_->eraser; }
 
 void TurtlePanel::ClearScreen() {
   PanelState& s = *state_;
-  ClearScreenSteps1To3(s);
+  WipeCanvasAndSendHome(s);
   if (!s.pictureData.empty()) RebuildBackground(s, true);
   ShowChanges(s);
 }
@@ -561,14 +531,6 @@ ColorValue TurtlePanel::PenColor() const { return state_->penColorProperty; }
 void TurtlePanel::SetPenColor(ColorValue colour) {
   PanelState& s = *state_;
   s.penColorProperty = colour;
-  if (!s.eraser) s.penColor = s.fillColor = AvoidKey(colour);
-}
-
-ColorValue TurtlePanel::FillColor() const { return state_->fillColorProperty; }
-
-void TurtlePanel::SetFillColor(ColorValue colour) {
-  PanelState& s = *state_;
-  s.fillColorProperty = colour;
   if (!s.eraser) s.penColor = s.fillColor = AvoidKey(colour);
 }
 
@@ -601,7 +563,7 @@ int32_t TurtlePanel::DrawingMode() const { return static_cast<int32_t>(state_->m
 void TurtlePanel::SetDrawingMode(int32_t mode) {
   PanelState& s = *state_;
   if (mode == 1) {
-    ClearScreenSteps1To3(s);
+    WipeCanvasAndSendHome(s);
     s.mode = EdgeMode::Wrap;
     RebuildBackground(s, true);
     ShowChanges(s);
@@ -609,9 +571,5 @@ void TurtlePanel::SetDrawingMode(int32_t mode) {
     s.mode = mode == 2 ? EdgeMode::Window : EdgeMode::Fence;
   }
 }
-
-int32_t TurtlePanel::CurrentTurtle() const { return state_->currentTurtle; }
-
-void TurtlePanel::SetCurrentTurtle(int32_t turtle) { state_->currentTurtle = (turtle >= 0 && turtle <= 19) ? turtle : 0; }
 
 }  // namespace tavrel

@@ -123,8 +123,6 @@ class TurtlePanel {
   void SetPenColor(ColorValue colour);
   ColorValue BackgroundColor() const;
   void SetBackgroundColor(ColorValue colour);
-  ColorValue FillColor() const;
-  void SetFillColor(ColorValue colour);
   int32_t PenSize() const;
   void SetPenSize(int32_t size);
   // 0 Fence, 1 Wrap (clears the canvas), 2 Window, anything else Fence; reads the mode in
@@ -132,13 +130,9 @@ class TurtlePanel {
   int32_t DrawingMode() const;
   void SetDrawingMode(int32_t mode);
   // Picture bytes (any format LoadPicture reads); empty removes the picture.
-  const std::string& BackgroundPicture() const;
   void SetBackgroundPicture(std::string bytes);
   // 0 stretch, 1 centre, 2 tile; ignored while there is no background picture.
-  int32_t PictureLayout() const;
   void SetPictureLayout(int32_t layout);
-  int32_t CurrentTurtle() const;
-  void SetCurrentTurtle(int32_t turtle);
 
   // --- Shapes, fill, text and pictures -----------------------------------------------
   // Semi-axes across and along the heading.
@@ -167,7 +161,6 @@ class TurtlePanel {
   // --- Sprite --------------------------------------------------------------------------
   void ShowTurtle();
   void HideTurtle();
-  bool IsTurtleVisible() const;
   // 0 custom frames, 1 turtle, 2 butterfly, 3 tank, 4 red plane, 5 blue plane, 6 car,
   // 7 robot, 8 blue robot, 9 ladybug, 10 balloon; anything else 1.
   int32_t SpriteSet() const;

@@ -23,9 +23,9 @@ void DrawPictureLayout(PanelState& s, const QImage& picture, int64_t left, int64
     coverHeight = std::min(height, ph);
   }
   const int64_t firstColumn = std::max<int64_t>(originX, 0);
-  const int64_t lastColumn = std::min<int64_t>(originX + coverWidth, s.w) - 1;
+  const int64_t lastColumn = std::min<int64_t>(originX + coverWidth, s.width) - 1;
   const int64_t firstRow = std::max<int64_t>(originY, 0);
-  const int64_t lastRow = std::min<int64_t>(originY + coverHeight, s.h) - 1;
+  const int64_t lastRow = std::min<int64_t>(originY + coverHeight, s.height) - 1;
   if (firstColumn > lastColumn || firstRow > lastRow) return;
   const QImage source = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
   // Source column of every covered canvas column (nearest pixel when stretching).
@@ -73,7 +73,7 @@ bool TurtlePanel::LoadPictureData(std::string_view bytes, int32_t x, int32_t y, 
   PanelState& s = *state_;
   QImage picture = DecodePicture(bytes);
   if (picture.isNull()) return false;
-  DrawPictureLayout(s, picture, int64_t{s.ox} + x, int64_t{s.oy} - y, width.value_or(picture.width()),
+  DrawPictureLayout(s, picture, int64_t{s.originX} + x, int64_t{s.originY} - y, width.value_or(picture.width()),
                     height.value_or(picture.height()), layout, true);
   RequestRepaint(s);
   return true;
@@ -82,11 +82,9 @@ bool TurtlePanel::LoadPictureData(std::string_view bytes, int32_t x, int32_t y, 
 ColorValue TurtlePanel::GetPixelColor(double x, double y) const {
   const PanelState& s = *state_;
   const int64_t px = PixelColumn(s, x), py = PixelRow(s, y);
-  if (px < 0 || px >= s.w || py < 0 || py >= s.h) return -1;
+  if (px < 0 || px >= s.width || py < 0 || py >= s.height) return -1;
   return ColorOfPixel(reinterpret_cast<const QRgb*>(s.composite.constScanLine(static_cast<int>(py)))[px]);
 }
-
-const std::string& TurtlePanel::BackgroundPicture() const { return state_->pictureData; }
 
 void TurtlePanel::SetBackgroundPicture(std::string bytes) {
   PanelState& s = *state_;
@@ -94,8 +92,6 @@ void TurtlePanel::SetBackgroundPicture(std::string bytes) {
   s.picture = s.pictureData.empty() ? QImage() : DecodePicture(s.pictureData);
   RebuildBackground(s, true);
 }
-
-int32_t TurtlePanel::PictureLayout() const { return state_->pictureLayout; }
 
 void TurtlePanel::SetPictureLayout(int32_t layout) {
   PanelState& s = *state_;

@@ -35,7 +35,7 @@ void OutlineEllipse(PanelState& s, double p, double q) {
   s.visible = false;
   const double h = s.heading * kRadiansPerDegree;
   const double cx = s.x, cy = s.y;
-  const double maxSides = std::trunc(1.8 * std::hypot(s.w, s.h));
+  const double maxSides = std::trunc(1.8 * std::hypot(s.width, s.height));
   double sides = std::fabs(std::trunc(360 * std::max(p, q) * 0.005));
   if (!(sides <= maxSides)) sides = maxSides;
   const int64_t n = sides == 0 ? 1 : static_cast<int64_t>(sides);
@@ -72,10 +72,10 @@ void FillShape(PanelState& s, double sw, double sh, bool ellipse) {
   if (!(sw >= 1 && sh >= 1)) return;
   const Rotation rotation(sw, sh, s.heading);
   if (rotation.dw <= 0 || rotation.dh <= 0) return;
-  const int64_t left = Trunc64(s.x - static_cast<double>(rotation.dw / 2) + s.ox);
-  const int64_t top = Trunc64(s.oy - (static_cast<double>(rotation.dh / 2) + s.y));
-  const int64_t firstColumn = std::max<int64_t>(left, 0), lastColumn = std::min<int64_t>(left + rotation.dw, s.w) - 1;
-  const int64_t firstRow = std::max<int64_t>(top, 0), lastRow = std::min<int64_t>(top + rotation.dh, s.h) - 1;
+  const int64_t left = Trunc64(s.x - static_cast<double>(rotation.dw / 2) + s.originX);
+  const int64_t top = Trunc64(s.originY - (static_cast<double>(rotation.dh / 2) + s.y));
+  const int64_t firstColumn = std::max<int64_t>(left, 0), lastColumn = std::min<int64_t>(left + rotation.dw, s.width) - 1;
+  const int64_t firstRow = std::max<int64_t>(top, 0), lastRow = std::min<int64_t>(top + rotation.dh, s.height) - 1;
   if (firstColumn > lastColumn || firstRow > lastRow) return;
   const QRgb colour = PixelOf(s.fillColor);
   const double a = sw / 2, b = sh / 2;
@@ -141,7 +141,7 @@ QRect FloodFillImage(QImage& image, int seedX, int seedY, QRgb colour) {
 void TurtlePanel::DrawEllipse(double across, double along) {
   PanelState& s = *state_;
   if (!(across >= 0 && along >= 0)) return;
-  if (s.mode != EdgeMode::Window && !(across <= s.w && along <= s.h)) return;
+  if (s.mode != EdgeMode::Window && !(across <= s.width && along <= s.height)) return;
   OutlineEllipse(s, across, along);
 }
 
@@ -197,7 +197,7 @@ void TurtlePanel::FloodFill() {
   PanelState& s = *state_;
   RequestRepaint(s);
   const int64_t px = PixelColumn(s, s.x), py = PixelRow(s, s.y);
-  if (px >= 0 && px < s.w && py >= 0 && py < s.h) {
+  if (px >= 0 && px < s.width && py >= 0 && py < s.height) {
     const QRgb colour = PixelOf(s.fillColor);
     MarkDirty(s, FloodFillImage(s.composite, static_cast<int>(px), static_cast<int>(py), colour));
     FloodFillImage(s.layer, static_cast<int>(px), static_cast<int>(py), colour);

@@ -107,8 +107,8 @@ namespace {
 
 // Where the turned frame lands: centred on the turtle.
 QPoint SpriteTopLeft(const PanelState& s, int64_t dw, int64_t dh) {
-  int64_t left = TruncateSaturated(s.x - static_cast<double>(dw / 2) + s.ox);
-  int64_t top = TruncateSaturated(s.oy - (static_cast<double>(dh / 2) + s.y));
+  int64_t left = TruncateSaturated(s.x - static_cast<double>(dw / 2) + s.originX);
+  int64_t top = TruncateSaturated(s.originY - (static_cast<double>(dh / 2) + s.y));
   return QPoint(static_cast<int>(std::clamp<int64_t>(left, -1000000, 1000000)),
                 static_cast<int>(std::clamp<int64_t>(top, -1000000, 1000000)));
 }
@@ -169,8 +169,6 @@ void TurtlePanel::HideTurtle() {
   RequestRepaint(s);
   s.visible = false;
 }
-
-bool TurtlePanel::IsTurtleVisible() const { return state_->visible; }
 
 int32_t TurtlePanel::SpriteSet() const { return state_->spriteSet; }
 

@@ -90,7 +90,7 @@ void TurtlePanel::WriteText(std::string_view text) {
   QTransform transform;
   transform.translate(px, py);
   transform.rotate(-s.font.escapement / 10.0);
-  const QRectF canvas(0, 0, s.w, s.h);
+  const QRectF canvas(0, 0, s.width, s.height);
   // Only the characters that can reach the canvas are laid out: the rest of a text of
   // millions of characters would cost seconds and gigabytes and show nothing.
   const double farthest = transform.inverted().mapRect(canvas).right() + metrics.maxWidth() + metrics.height();
@@ -100,7 +100,7 @@ void TurtlePanel::WriteText(std::string_view text) {
   // range of whole pixel coordinates.
   const QRectF box = transform.mapRect(cell).adjusted(-2, -2, 2, 2);
   if (!box.intersects(canvas)) return;
-  const QRect reach = (box & canvas).toAlignedRect() & QRect(0, 0, s.w, s.h);
+  const QRect reach = (box & canvas).toAlignedRect() & QRect(0, 0, s.width, s.height);
   if (reach.isEmpty()) return;
   for (QImage* image : {&s.composite, &s.layer}) {
     QPainter painter(image);

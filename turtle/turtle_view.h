@@ -14,8 +14,6 @@ class TurtleView : public QWidget, public TurtleDisplay {
   explicit TurtleView(TurtlePanel& panel, QWidget* parent = nullptr);
   ~TurtleView() override;
 
-  TurtlePanel& panel() { return panel_; }
-
   // TurtleDisplay.
   void PaintNow(const QRect& area) override;
   void ScheduleRepaint() override;
