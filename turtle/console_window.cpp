@@ -21,7 +21,7 @@
 #include <chrono>
 
 #include "engine/conventions.h"
-#include "engine/encoding.h"
+#include "turtle/qt_text.h"
 #include "turtle/turtle_panel.h"
 
 namespace tavrel {
@@ -31,9 +31,6 @@ namespace {
 // This file is compiled with code page 936 narrow literals, so every Chinese text of the
 // window is written as a UTF-16 literal.
 QString U(const char16_t* text) { return QString::fromUtf16(text); }
-
-QString FromGbk(const std::string& text) { return QString::fromStdString(GbkToUtf8(text)); }
-std::string ToGbk(const QString& text) { return Utf8ToGbk(text.toStdString()); }
 
 QColor ColorOfValue(int32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 int32_t ValueOfColor(const QColor& colour) { return colour.red() | (colour.green() << 8) | (colour.blue() << 16); }

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/encoding.h"
 #include "turtle/panel_state.h"
+#include "turtle/qt_text.h"
 
 namespace tavrel {
 
@@ -36,7 +36,7 @@ QString InstalledFamily(const QString& name) {
 // A Qt font for the description: the cell height (ascent plus descent) is the height, and
 // a width stretches the characters so that their average width is that width.
 QFont QtFont(const TextFont& f) {
-  QString family = InstalledFamily(QString::fromStdString(GbkToUtf8(f.face)));
+  QString family = InstalledFamily(FromGbk(f.face));
   QFont font(family.isEmpty() ? QString::fromUtf16(kDefaultFace) : family);
   font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
   font.setHintingPreference(QFont::PreferFullHinting);
@@ -94,7 +94,7 @@ void TurtlePanel::WriteText(std::string_view text) {
   // Only the characters that can reach the canvas are laid out: the rest of a text of
   // millions of characters would cost seconds and gigabytes and show nothing.
   const double farthest = transform.inverted().mapRect(canvas).right() + metrics.maxWidth() + metrics.height();
-  const QString string = TextUpTo(QString::fromStdString(GbkToUtf8(text)), metrics, farthest);
+  const QString string = TextUpTo(FromGbk(text), metrics, farthest);
   const QRectF cell(0, 0, metrics.horizontalAdvance(string) + metrics.height(), metrics.height() * 1.5);
   // Cut to the canvas while still in floating point: the turtle can stand far beyond the
   // range of whole pixel coordinates.
@@ -118,8 +118,8 @@ void TurtlePanel::SetFont(const FontSpec& requested) {
   PanelState& s = *state_;
   if (requested.name.size() >= 64) return;
   s.font.face = requested.name;
-  const QString family = InstalledFamily(QString::fromStdString(GbkToUtf8(requested.name)));
-  if (!family.isEmpty()) s.font.face = Utf8ToGbk(family.toStdString());
+  const QString family = InstalledFamily(FromGbk(requested.name));
+  if (!family.isEmpty()) s.font.face = ToGbk(family);
   s.font.height = requested.size;
   s.font.width = requested.size;
   s.font.orientation = requested.angle;

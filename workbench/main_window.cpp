@@ -12,10 +12,10 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "engine/encoding.h"
 #include "engine/paths.h"
 #include "engine/run.h"
 #include "turtle/console_window.h"
+#include "turtle/qt_text.h"
 #include "turtle/turtle_builtins.h"
 #include "turtle/turtle_panel.h"
 #include "workbench/canvas_area.h"
@@ -50,8 +50,6 @@ const char kPlacedAt[] = "placedAt";
 
 // The hotkey slots and their actions.
 enum HotkeySlot : int { kSlotLookUp = 1, kSlotSave = 2, kSlotTidy = 3, kSlotClear = 4, kSlotRun = 5 };
-
-QString FromGbk(std::string_view text) { return QString::fromStdString(GbkToUtf8(text)); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "engine/gbk_text.h"
 #include "engine/paths.h"
 #include "engine/run.h"
+#include "turtle/qt_text.h"
 #include "workbench/code_editor.h"
 #include "workbench/code_window.h"
 #include "workbench/dialogs.h"
@@ -73,7 +74,6 @@ constexpr std::string_view kCompiledExtension = ".ejb";
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 // A code page 936 name as the user sees it.
-QString Shown(const std::string& name) { return QString::fromStdString(GbkToUtf8(name)); }
 
 // Whether anything of that name is there: a file, a folder, even a link to nothing. Such a
 // name is never written over.
@@ -119,7 +119,7 @@ QString UnsavableCharacters(const QString& name) {
 }
 
 bool AskScriptName(QWidget* parent, const QString& prompt, const QString& title, std::string& name) {
-  QString text = Shown(name);
+  QString text = FromGbk(name);
   for (;;) {
     if (!InputDialog::Ask(parent, title, prompt, text)) return false;
     // An empty name would save a hidden ".txt", and a character that code page 936 cannot
@@ -131,7 +131,7 @@ bool AskScriptName(QWidget* parent, const QString& prompt, const QString& title,
     } else if (!lost.isEmpty()) {
       ShowMessageBox(parent, Utf8(kUnsavableBefore) + lost + Utf8(kUnsavableAfter), kButtonsOk, Utf8(kMessageTitle));
     } else {
-      name = Utf8ToGbk(text.toStdString());
+      name = ToGbk(text);
       return true;
     }
   }
@@ -200,12 +200,12 @@ void ScriptFiles::ReplaceEditorText(std::string_view utf8, bool empty) {
 
 void ScriptFiles::MarkSaved(const std::string& name) {
   code_.Editor()->setModified(false);
-  emit saved(Utf8(kSavedHint) + Shown(name));
+  emit saved(Utf8(kSavedHint) + FromGbk(name));
 }
 
 void ScriptFiles::SetCurrentScript(const std::string& name, FileEncoding encoding) {
   code_.SetCurrentScriptFile(name, encoding);
-  SetCodeWindowTitle(Shown(name));
+  SetCodeWindowTitle(FromGbk(name));
 }
 
 bool ScriptFiles::FileBytesOfEditorText(FileEncoding encoding, std::string& bytes) {
@@ -261,7 +261,7 @@ ScriptFiles::SaveOutcome ScriptFiles::RunNameLoop(const QString& title, NameLoop
     name = WithExtension(std::move(name), kScriptExtension);
     const std::string path = FileSystemPath(name);
     if (NameExists(path)) {
-      ShowMessage(parent, Shown(name) + Utf8(kScriptExists));
+      ShowMessage(parent, FromGbk(name) + Utf8(kScriptExists));
       continue;
     }
     if (write == NameLoopWrite::kSave) return SaveUnderNewName(name) ? SaveOutcome::kSaved : SaveOutcome::kFailed;
@@ -320,11 +320,11 @@ void ScriptFiles::CompileScript() {
     name = WithExtension(std::move(name), kCompiledExtension);
     const std::string path = FileSystemPath(name);
     if (NameExists(path)) {
-      ShowMessage(&code_, Shown(name) + Utf8(kCompiledExists));
+      ShowMessage(&code_, FromGbk(name) + Utf8(kCompiledExists));
       continue;
     }
     if (WriteCompiledScript(path, EditorText())) {
-      ShowMessage(&code_, Shown(name) + Utf8(kCompiled));
+      ShowMessage(&code_, FromGbk(name) + Utf8(kCompiled));
     } else {
       ShowMessage(&code_, Utf8(kCompileFailed));
     }
@@ -350,7 +350,7 @@ void ScriptFiles::OpenScript(const QString& listedName) {
   }
   // The listed name is the file's own name; the script's name is its code page 936 text,
   // which must lead back to the same file.
-  const std::string name = Utf8ToGbk(listedName.toStdString());
+  const std::string name = ToGbk(listedName);
   const std::string path = FileSystemPath(name);
   FileText text;
   if (path != listedName.toStdString() || !ReadScriptFile(path, text)) {
@@ -368,14 +368,14 @@ void ScriptFiles::RenameScript() {
     return;
   }
   const QString prompt = Utf8(kRenamePromptBefore) + selected + Utf8(kRenamePromptAfter);
-  std::string name = Utf8ToGbk(selected.toStdString());
+  std::string name = ToGbk(selected);
   for (;;) {
     if (!AskScriptName(&resources_, prompt, Utf8(kRenameTitle), name)) return;
     name = WithExtension(std::move(name), kScriptExtension);
     const std::string path = FileSystemPath(name);
     // Keeping the old name is an existing name as well.
     if (NameExists(path)) {
-      ShowMessage(&resources_, Shown(name) + Utf8(kScriptExists));
+      ShowMessage(&resources_, FromGbk(name) + Utf8(kScriptExists));
       continue;
     }
     if (RenameWithoutReplacing(selected.toStdString(), path)) {

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QMouseEvent>
 
-#include "engine/encoding.h"
 #include "engine/gbk_text.h"
+#include "turtle/qt_text.h"
 
 namespace tavrel {
 
@@ -49,7 +49,7 @@ void TutorialList::LoadTutorialIndex() {
   if (!index.open(QIODevice::ReadOnly)) return;
   const QByteArray bytes = index.readAll();
   for (const std::string& row : ParseTutorialIndex(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-    addItem(QString::fromStdString(GbkToUtf8(row)));
+    addItem(FromGbk(row));
   }
 }
 

@@ -6,17 +6,11 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "engine/encoding.h"
 #include "turtle/console_window.h"
+#include "turtle/qt_text.h"
 #include "workbench/dialogs.h"
 
 namespace tavrel {
-
-namespace {
-
-QString FromGbk(std::string_view text) { return QString::fromStdString(GbkToUtf8(text)); }
-
-}  // namespace
 
 WorkbenchHost::WorkbenchHost(QWidget* dialogParent, std::function<void()> beforeExit)
     : dialogParent_(dialogParent), beforeExit_(std::move(beforeExit)) {}
@@ -38,7 +32,7 @@ bool WorkbenchHost::InputBox(std::string_view prompt, std::string_view caption, 
   const QString title = caption.empty() ? QStringLiteral("请输入：") : FromGbk(caption);
   QString text = FromGbk(initial);
   if (!InputDialog::Ask(dialogParent_, title, FromGbk(prompt), text, mode)) return false;
-  entered = Utf8ToGbk(text.toStdString());
+  entered = ToGbk(text);
   return true;
 }
 
