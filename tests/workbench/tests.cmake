@@ -11,9 +11,18 @@ if(NOT TAVREL_ENGINE_ONLY AND TARGET tavrel_workbench)
   target_compile_definitions(tavrel_workbench_tests PRIVATE TAVREL_PROGRAM="$<TARGET_FILE:tavrel>")
   add_dependencies(tavrel_workbench_tests tavrel)
   set_target_properties(tavrel_workbench_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  foreach(test_class CommandLineTest WindowsTest RunTest ConsoleTest EditorTest DialogsTest StopWindowTest
-      FunctionReferenceTest CompletionTest TutorialListTest
-      ScriptFilesTest WorkingDirectoryTest CompileTest TidyTest ProgramFoldersTest)
+  # Every class that a test file registers with TAVREL_WORKBENCH_TEST(Class) is one test;
+  # the files are read again whenever one of them changes.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${workbench_test_sources})
+  set(workbench_test_classes)
+  foreach(source ${workbench_test_sources})
+    file(STRINGS ${source} registrations REGEX "^TAVREL_WORKBENCH_TEST\\([A-Za-z0-9_]+\\);")
+    foreach(registration ${registrations})
+      string(REGEX REPLACE "^TAVREL_WORKBENCH_TEST\\(([A-Za-z0-9_]+)\\);.*" "\\1" test_class "${registration}")
+      list(APPEND workbench_test_classes ${test_class})
+    endforeach()
+  endforeach()
+  foreach(test_class ${workbench_test_classes})
     add_test(NAME workbench/${test_class} COMMAND tavrel_workbench_tests ${test_class})
     set_tests_properties(workbench/${test_class} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
