@@ -27,10 +27,6 @@ std::string g_workingDirectory;
 // executor, whatever the stop flag says (结束脚本 sets it during a run).
 bool g_runInProgress = false;
 
-std::string LastErrorText(const ScriptError& error) {
-  return error.scriptName + ";" + std::to_string(error.line) + ",行;" + error.text;
-}
-
 // Runs the text in a fresh executor pool and says how it ended; the console lines are
 // the caller's.
 RunOutcome RunInFreshPool(const RunRequest& request) {
@@ -50,7 +46,7 @@ RunOutcome RunInFreshPool(const RunRequest& request) {
   if (g_hasError) {
     outcome.end = RunEnd::ScriptError;
     outcome.error = g_firstError;
-    outcome.lastError = LastErrorText(g_firstError);
+    outcome.lastError = ScriptErrorMessage(g_firstError.scriptName, g_firstError.line, g_firstError.text);
   } else {
     outcome.end = StopFlagIsSet() ? RunEnd::Stopped : RunEnd::Finished;
   }

@@ -5,17 +5,13 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "engine/console_messages.h"
+
 namespace tavrel::grade {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kStartSuffix = " 开始运行";
-constexpr const char* kEndSuffix = " 运行完毕";
-constexpr const char* kErrorPrefix = "错误信息：";
-constexpr const char* kAbortLine = " 异常终止";
-constexpr const char* kLineMark = ",行;";
 
 std::string LeftTrimmed(const std::string& text) {
   const size_t start = text.find_first_not_of(' ');
@@ -109,17 +105,19 @@ std::string Seconds(double seconds) {
 }  // namespace
 
 RunnerConsole SplitRunnerConsole(const std::string& output, bool ranToTheEnd) {
+  // The runner prints the engine's console lines in UTF-8.
+  const RunConsoleMessages& texts = RunConsoleTextsUtf8();
   RunnerConsole console;
   console.lines = ConsoleLines(output);
   std::vector<std::string>& lines = console.lines;
-  if (!lines.empty() && lines.front().ends_with(kStartSuffix)) lines.erase(lines.begin());
+  if (!lines.empty() && lines.front().ends_with(texts.started)) lines.erase(lines.begin());
   if (!ranToTheEnd || lines.empty()) return console;
-  if (lines.size() >= 2 && lines.back() == kAbortLine && lines[lines.size() - 2].starts_with(kErrorPrefix)) {
-    const std::string error = lines[lines.size() - 2].substr(std::string(kErrorPrefix).size());
+  if (lines.size() >= 2 && lines.back() == texts.aborted && lines[lines.size() - 2].starts_with(texts.errorLead)) {
+    const std::string error = lines[lines.size() - 2].substr(texts.errorLead.size());
     lines.resize(lines.size() - 2);
     console.endedWithError = true;
     // The error reads "script;line,行;text"; the script is "" for the learner's own.
-    const size_t mark = error.find(kLineMark);
+    const size_t mark = error.find(texts.lineMark);
     const size_t semicolon = mark == std::string::npos ? std::string::npos : error.rfind(';', mark);
     if (semicolon == std::string::npos) {
       console.errorText = error;
@@ -127,8 +125,8 @@ RunnerConsole SplitRunnerConsole(const std::string& output, bool ranToTheEnd) {
     }
     console.errorScript = error.substr(0, semicolon);
     console.errorLine = std::atoi(error.substr(semicolon + 1, mark - semicolon - 1).c_str());
-    console.errorText = error.substr(mark + std::string(kLineMark).size());
-  } else if (LeftTrimmed(lines.back()).ends_with(kEndSuffix)) {
+    console.errorText = error.substr(mark + texts.lineMark.size());
+  } else if (LeftTrimmed(lines.back()).ends_with(texts.finished)) {
     lines.pop_back();
   }
   return console;
