@@ -20,9 +20,11 @@ bool SaysYes(std::string value) {
 
 }  // namespace
 
-std::string ClassroomSettingsPath() {
+std::string SystemClassroomSettingsPath() { return kDefaultSettingsPath; }
+
+std::string ExtraClassroomSettingsPath() {
   const char* path = std::getenv("TAVREL_CLASSROOM_INI");
-  return path && *path ? std::string(path) : std::string(kDefaultSettingsPath);
+  return path && *path ? std::string(path) : std::string();
 }
 
 ClassroomSettings ReadClassroomSettings(const std::string& path) {
@@ -34,8 +36,14 @@ ClassroomSettings ReadClassroomSettings(const std::string& path) {
   return settings;
 }
 
+ClassroomSettings ResolveClassroomSettings(const std::string& systemPath, const std::string& extraPath) {
+  const ClassroomSettings system = ReadClassroomSettings(systemPath);
+  if (system.enabled || extraPath.empty()) return system;
+  return ReadClassroomSettings(extraPath);
+}
+
 bool ApplyClassroomSettings(bool force) {
-  const ClassroomSettings settings = ReadClassroomSettings(ClassroomSettingsPath());
+  const ClassroomSettings settings = ResolveClassroomSettings(SystemClassroomSettingsPath(), ExtraClassroomSettingsPath());
   if (settings.enabled || force) TurnOnClassroomProfile(settings.diskCapBytes);
   return ClassroomProfileIsOn();
 }

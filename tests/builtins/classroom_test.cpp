@@ -219,5 +219,32 @@ TEST(ClassroomSettingsTest, ReadsTheTeachersSwitchAndLimit) {
   }
 }
 
+TEST(ClassroomSettingsTest, TheEnvironmentCanOnlyAddTheProfile) {
+  TemporaryFolder folder;
+  folder.Write("on.ini", "[classroom]\nenabled=1\ndisk_limit_mb=5\n");
+  folder.Write("off.ini", "[classroom]\nenabled=0\n");
+  folder.Write("on-wide.ini", "[classroom]\nenabled=1\ndisk_limit_mb=500\n");
+  const std::string on = folder.path() + "/on.ini", off = folder.path() + "/off.ini";
+  const std::string onWide = folder.path() + "/on-wide.ini", none = folder.path() + "/none.ini";
+  struct Case {
+    const char* name;
+    std::string system, extra;
+    bool enabled;
+    uint64_t cap;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"system on, extra off", on, off, true, 5ull << 20},
+           {"system on, extra with a wider limit", on, onWide, true, 5ull << 20},
+           {"system on, no extra", on, "", true, 5ull << 20},
+           {"no system file, extra on", none, onWide, true, 500ull << 20},
+           {"system off, extra on", off, on, true, 5ull << 20},
+           {"neither", none, off, false, kDefaultClassroomDiskCap},
+       }) {
+    const ClassroomSettings settings = ResolveClassroomSettings(c.system, c.extra);
+    EXPECT_EQ(settings.enabled, c.enabled) << c.name;
+    EXPECT_EQ(settings.diskCapBytes, c.cap) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tavrel::testing
