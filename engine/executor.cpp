@@ -247,6 +247,11 @@ void ScriptExecutor::EndLoop(bool continueFlag) {
   if (blocks_.empty() || blocks_.back().kind != BlockKind::Loop) return SetError(std::string(kErrorNoLoop));
   BlockRecord& top = blocks_.back();
   if (top.closed || !continueFlag) {
+    // The loop is left: the depth is the level around it again. When the foot was reached
+    // by a jump from the loop's head or from a 跳出循环 on a later pass, the foot's own
+    // depth step was not taken, and without this the closing lines of the blocks around
+    // the loop would no longer be recognised.
+    depth_ = top.depth - 1;
     blocks_.pop_back();
     return;
   }
