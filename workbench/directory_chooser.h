@@ -7,6 +7,7 @@
 #include <QString>
 
 class QFileSystemModel;
+class QModelIndex;
 class QPushButton;
 class QTreeView;
 
@@ -36,8 +37,15 @@ class DirectoryChooser : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // Where the folder's name ends in its row, in the tree's content (unscrolled).
+  int NameRight(const QModelIndex& index) const;
+  // Scrolls sideways so that the folder's name is in view.
+  void ShowNameOf(const QModelIndex& index);
+  void WidenForStartingFolder();
+
   QFileSystemModel* model_ = nullptr;
   QTreeView* tree_ = nullptr;
   QPushButton* ok_ = nullptr;

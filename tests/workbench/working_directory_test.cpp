@@ -54,12 +54,14 @@ class WorkingDirectoryTest : public QObject {
     QFile(other.filePath(QStringLiteral("file.txt"))).open(QIODevice::WriteOnly);
     DirectoryChooser chooser(other.path());
     QCOMPARE(chooser.windowTitle(), QStringLiteral("目录选择"));
-    QCOMPARE(chooser.size(), QSize(171, 295));
+    // The design size, wider where the folder's name needs it.
+    QCOMPARE(chooser.height(), 295);
+    QVERIFY(chooser.width() >= 171);
     chooser.show();
     QCOMPARE(chooser.Directory(), other.path());
     QCOMPARE(chooser.findChild<QPushButton*>(QStringLiteral("按钮确定"))->geometry(), QRect(26, 267, 50, 26));
     QCOMPARE(chooser.findChild<QPushButton*>(QStringLiteral("按钮取消"))->geometry(), QRect(96, 267, 50, 26));
-    QCOMPARE(chooser.Tree()->geometry(), QRect(3, 4, 167, 256));
+    QCOMPARE(chooser.Tree()->geometry(), QRect(3, 4, chooser.width() - 4, 256));
     // Folders only.
     auto* model = static_cast<QFileSystemModel*>(chooser.Tree()->model());
     const QModelIndex folder = model->index(other.path());
@@ -83,12 +85,40 @@ class WorkingDirectoryTest : public QObject {
     QTest::qWait(1500);
     QCOMPARE(chooser.Directory(), folder);
     const QRect row = chooser.Tree()->visualRect(chooser.Tree()->currentIndex());
-    QVERIFY2(chooser.Tree()->viewport()->rect().contains(row.center()), qPrintable(QStringLiteral("row at %1").arg(row.y())));
+    QVERIFY2(row.top() >= 0 && row.bottom() < chooser.Tree()->viewport()->height(),
+             qPrintable(QStringLiteral("row at %1").arg(row.y())));
     // Once the user scrolls, the tree stays where they put it.
     QScrollBar* bar = chooser.Tree()->verticalScrollBar();
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
     chooser.Tree()->sortByColumn(0, Qt::DescendingOrder);
     QCOMPARE(bar->value(), 0);
+  }
+
+  // A deep folder with long names opened the chooser at its design size, scrolled so that
+  // only the indentation showed: the chooser is now as wide as the screen allows for the
+  // folder's row, and its name is in view.
+  void chooserShowsTheNameOfADeepFolder() {
+    QTemporaryDir top;
+    QString folder = top.path();
+    for (int depth = 0; depth < 8; ++depth) folder += QStringLiteral("/第%1层的文件夹").arg(depth);
+    QVERIFY(QDir().mkpath(folder));
+    DirectoryChooser chooser(folder);
+    QVERIFY(chooser.width() > 171);
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    QTreeView* tree = chooser.Tree();
+    QCOMPARE(chooser.Directory(), folder);
+    auto nameInView = [&] {
+      const QModelIndex current = tree->currentIndex();
+      const QRect row = tree->visualRect(current);
+      const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize);
+      const int nameRight = row.x() + icon + tree->fontMetrics().horizontalAdvance(current.data().toString());
+      return row.x() >= 0 && nameRight <= tree->viewport()->width() && row.y() >= 0 &&
+             row.bottom() < tree->viewport()->height();
+    };
+    QTRY_VERIFY(nameInView());
+    QTest::qWait(300);
+    QVERIFY(nameInView());
   }
 
   void choosingADirectoryMakesItTheWorkingDirectory() {
