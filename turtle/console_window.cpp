@@ -21,6 +21,7 @@
 #include <chrono>
 
 #include "engine/conventions.h"
+#include "turtle/design_scale.h"
 #include "turtle/qt_text.h"
 #include "turtle/turtle_panel.h"
 
@@ -181,7 +182,7 @@ ConsoleWindow::ConsoleWindow(TurtlePanel* panel, QWidget* parent) : QWidget(pare
 void ConsoleWindow::createWidgets() {
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(U(u"选择夹1"));
-  tabs_->setGeometry(0, 2, 362, 136);
+  tabs_->setGeometry(Scaled(QRect(0, 2, 362, 136)));
 
   controlPage_ = new QWidget;
   outputPage_ = new QWidget;
@@ -295,7 +296,7 @@ void ConsoleWindow::PlacePageControls(QWidget* page) {
   // bar; the offset depends on the style, so it is measured.
   const QPoint offset = page->mapTo(tabs_, QPoint(0, 0));
   auto place = [&](QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(x - offset.x(), y - offset.y(), width, height);
+    w->setGeometry(Scaled(QRect(x, y, width, height)).translated(-offset));
   };
   if (page == controlPage_) {
     place(forwardButton_, 42, 29, 30, 29);
@@ -303,28 +304,31 @@ void ConsoleWindow::PlacePageControls(QWidget* page) {
     place(stepBox_, 45, 64, 26, 22);
     place(rightButton_, 76, 60, 30, 29);
     place(backButton_, 42, 92, 30, 29);
-    // Labels take the width of their text, at least the design width.
-    auto placeLabel = [&](QLabel* l, int x, int y) { place(l, x, y, std::max(54, l->sizeHint().width()), 24); };
-    placeLabel(backgroundLabel_, 120, 29);
+    // Labels and check boxes take the width of their text, at least the design width.
+    auto placeLabel = [&](QWidget* l, int x, int y, int width, int height) {
+      place(l, x, y, width, height);
+      l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
+    };
+    placeLabel(backgroundLabel_, 120, 29, 54, 24);
     place(backgroundPicker_, 177, 30, 50, 20);
-    placeLabel(penColorLabel_, 120, 55);
+    placeLabel(penColorLabel_, 120, 55, 54, 24);
     place(penColorPicker_, 177, 56, 50, 20);
-    placeLabel(penSizeLabel_, 120, 81);
+    placeLabel(penSizeLabel_, 120, 81, 54, 24);
     place(penSizeBox_, 177, 83, 32, 18);
-    placeLabel(modeLabel_, 240, 29);
+    placeLabel(modeLabel_, 240, 29, 54, 24);
     place(modeBox_, 301, 31, 51, 20);
-    place(penDownTick_, 243, 58, 45, 17);
-    place(eraserTick_, 303, 58, 45, 17);
+    placeLabel(penDownTick_, 243, 58, 45, 17);
+    placeLabel(eraserTick_, 303, 58, 45, 17);
     place(clearButton_, 145, 107, 162, 22);
     return;
   }
   // The text boxes: the tab control's width - 5 and height - 23, kept inside the page.
   QPlainTextEdit* box = page == outputPage_ ? outputBox_ : page == hintPage_ ? hintBox_ : nullptr;
   if (!box) return;
-  const int x = std::max(0, 3 - offset.x());
-  const int y = std::max(0, 21 - offset.y());
-  const int width = std::min(tabs_->width() - 5, page->width() - x);
-  const int height = std::min(tabs_->height() - 23, page->height() - y);
+  const int x = std::max(0, Scaled(3) - offset.x());
+  const int y = std::max(0, Scaled(21) - offset.y());
+  const int width = std::min(tabs_->width() - Scaled(5), page->width() - x);
+  const int height = std::min(tabs_->height() - Scaled(23), page->height() - y);
   box->setGeometry(x, y, std::max(0, width), std::max(0, height));
 }
 

@@ -20,9 +20,16 @@ class CanvasArea : public QMdiArea {
 
   // Puts the title bars of the minimised windows above the open windows.
   void RaiseMinimisedWindows();
+  // Lines the title bars of the minimised windows up along the top edge, from the left.
+  void ParkMinimisedWindows();
+
+ signals:
+  // The right mouse button was pressed on the drawing, outside the windows.
+  void menuRequested(const QPoint& globalPosition);
 
  protected:
   bool viewportEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   TurtleView* view_;

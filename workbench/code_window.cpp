@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "engine/context.h"
+#include "turtle/design_scale.h"
 #include "workbench/code_editor.h"
 #include "workbench/script_files.h"
 #include "workbench/tool_window.h"
@@ -36,18 +37,18 @@ void CodeWindow::createWidgets() {
   separator_->setObjectName(QStringLiteral("外形框横条"));
   separator_->setFrameShape(QFrame::HLine);
   separator_->setFrameShadow(QFrame::Sunken);
-  separator_->setGeometry(0, 26, 143, 1);
+  separator_->setGeometry(Scaled(QRect(0, 26, 143, 1)));
 
   editor_ = new CodeEditor(this);
   editor_->setObjectName(QStringLiteral("代码编辑框1"));
-  editor_->setGeometry(0, kEditorTop, 248, 144);
+  editor_->setGeometry(Scaled(QRect(0, kEditorTop, 248, 144)));
 
   menuPanel_ = new QFrame(this);
   menuPanel_->setObjectName(QStringLiteral("外形框菜单"));
   menuPanel_->setFrameShape(QFrame::StyledPanel);
   menuPanel_->setFrameShadow(QFrame::Raised);
   menuPanel_->setAutoFillBackground(true);
-  menuPanel_->setGeometry(12, 22, 95, 89);
+  menuPanel_->setGeometry(Scaled(QRect(12, 22, 95, 89)));
   newButton_ = PlacedButton(menuPanel_, "按钮新建", "新建脚本", QRect(3, 8, 89, 20));
   saveAsButton_ = PlacedButton(menuPanel_, "按钮另存", "另存脚本", QRect(3, 30, 89, 20));
   compileButton_ = PlacedButton(menuPanel_, "按钮脚本编译", "脚本编译", QRect(3, 53, 89, 20));
@@ -95,7 +96,8 @@ void CodeWindow::SetRunButtonColor(int32_t colour) {
 
 void CodeWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  editor_->setGeometry(0, kEditorTop, width(), std::max(0, height() - kEditorTop));
+  const int top = Scaled(kEditorTop);
+  editor_->setGeometry(0, top, width(), std::max(0, height() - top));
   separator_->resize(editor_->width(), separator_->height());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QHeaderView>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,6 +115,11 @@ FunctionTree::FunctionTree(QString runDirectory, QWidget* parent)
   setColumnCount(1);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setIconSize(QSize(kIconSize, kIconSize));
+  // Names are never cut short: the column is as wide as the widest name, and a tree too
+  // narrow for it scrolls sideways.
+  setTextElideMode(Qt::ElideNone);
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   connect(this, &QTreeWidget::itemSelectionChanged, this, &FunctionTree::SelectionChanged);
 }
 

@@ -7,14 +7,19 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <array>
+#include <optional>
 
 #include "engine/paths.h"
 #include "engine/run.h"
 #include "turtle/console_window.h"
+#include "turtle/design_scale.h"
 #include "turtle/qt_text.h"
 #include "turtle/turtle_builtins.h"
 #include "turtle/turtle_panel.h"
@@ -30,6 +35,7 @@
 #include "workbench/stop_window.h"
 #include "workbench/tool_window.h"
 #include "workbench/tutorial_list.h"
+#include "workbench/window_layout.h"
 
 namespace tavrel {
 
@@ -47,6 +53,19 @@ constexpr int kStopWindowStartMs = 10;
 constexpr int kActivationFallbackMs = 500;
 // Where a tool window was placed, so that it is known whether the user moved it since.
 const char kPlacedAt[] = "placedAt";
+// The place a tool window was left in an earlier session, seen from the corner it keeps
+// to (ToolWindowPlace::offset); absent for the designed place.
+const char kKeptOffset[] = "keptOffset";
+// The gap between the tool windows and the edges of the client area.
+constexpr int kEdgeGap = 10;
+// A tool window brought back from an earlier session keeps at least this much of its
+// title bar inside the client area, to be taken by the mouse.
+constexpr int kReachableWidth = 40;
+constexpr int kReachableHeight = 24;
+// A window grows for its texts up to this part of the screen.
+constexpr int kGrowthWidthDivisor = 2;
+constexpr int kGrowthHeightDivisor = 2;
+const char kRestoreLayoutText[] = "还原窗口布局";
 
 // The hotkey slots and their actions.
 enum HotkeySlot : int { kSlotLookUp = 1, kSlotSave = 2, kSlotTidy = 3, kSlotClear = 4, kSlotRun = 5 };
@@ -73,6 +92,7 @@ MainWindow::Options MainWindow::Options::ForThisProgram() {
   options.folders = ProgramFolders::ForThisProgram();
   options.folders.PrepareRunFilesDirectory();
   options.stopProgram = QCoreApplication::applicationFilePath();
+  options.rememberLayout = true;
   return options;
 }
 
@@ -83,7 +103,7 @@ MainWindow::MainWindow(Options options, QWidget* parent)
       host_(this, [this] { CleanUpBeforeExit(); }),
       snapshot_(this, panel_.get()) {
   setObjectName(QStringLiteral("MainWindow"));
-  resize(kDesignSize);
+  resize(Scaled(kDesignSize));
   createWidgets();
   SetUpEngine();
   setWindowTitle(QString::fromUtf8(kTitle));
@@ -102,6 +122,7 @@ void MainWindow::createWidgets() {
   canvas_ = new CanvasArea(*panel_, this);
   canvas_->setGeometry(0, 0, kPanelDesignSize.width(), kPanelDesignSize.height());
   canvas_->viewport()->installEventFilter(this);
+  connect(canvas_, &CanvasArea::menuRequested, this, &MainWindow::ShowCanvasMenu);
   // The label that receives the hotkey notifications is part of the window's design; it
   // is never shown.
   hotkeyLabel_ = new QLabel(QStringLiteral("标签热键"), this);
@@ -206,18 +227,79 @@ void MainWindow::OpenToolWindows() {
 QPoint MainWindow::PlacementOf(const ToolWindow* frame) const {
   const int clientWidth = canvas_->viewport()->width();
   const int clientHeight = canvas_->viewport()->height();
-  if (frame == codeFrame_) return QPoint(clientWidth - codeFrame_->width() - 10, clientHeight - codeFrame_->height());
-  if (frame == consoleFrame_) return QPoint(10, clientHeight - consoleFrame_->height());
-  return QPoint(10, clientHeight - resourceFrame_->height() - consoleFrame_->height() - 10);
+  // The code window keeps to the bottom right corner, the others to the bottom left.
+  const QPoint corner(frame == codeFrame_ ? clientWidth : 0, clientHeight);
+  const QVariant kept = frame->property(kKeptOffset);
+  if (kept.isValid()) {
+    const QPoint place = corner + kept.toPoint();
+    return QPoint(std::clamp(place.x(), kReachableWidth - frame->width(), std::max(0, clientWidth - kReachableWidth)),
+                  std::clamp(place.y(), 0, std::max(0, clientHeight - kReachableHeight)));
+  }
+  const int gap = Scaled(kEdgeGap);
+  if (frame == codeFrame_) return QPoint(clientWidth - codeFrame_->width() - gap, clientHeight - codeFrame_->height());
+  if (frame == consoleFrame_) return QPoint(gap, clientHeight - consoleFrame_->height());
+  return QPoint(gap, clientHeight - resourceFrame_->height() - consoleFrame_->height() - gap);
+}
+
+QSize MainWindow::GrowthLimit() const {
+  QSize room = canvas_->viewport()->size();
+  if (const QScreen* screen = this->screen()) room = room.expandedTo(screen->availableGeometry().size());
+  return QSize(room.width() / kGrowthWidthDivisor, room.height() / kGrowthHeightDivisor);
 }
 
 void MainWindow::PlaceToolWindows() {
-  for (ToolWindow* frame : {codeFrame_, consoleFrame_, resourceFrame_}) {
+  const std::array<ToolWindow*, 3> frames{codeFrame_, consoleFrame_, resourceFrame_};
+  // Sizes first: the resource window's place depends on the console's height.
+  for (ToolWindow* frame : frames) {
+    const std::optional<ToolWindowPlace> kept =
+        options_.rememberLayout ? StoredToolWindowPlace(frame->objectName()) : std::nullopt;
+    if (kept) {
+      frame->resize(kept->size);
+      frame->setProperty(kKeptOffset, kept->offset);
+    } else {
+      frame->setProperty(kKeptOffset, QVariant());
+      frame->FitContents(GrowthLimit().expandedTo(frame->size()));
+    }
+  }
+  for (ToolWindow* frame : frames) {
     frame->move(PlacementOf(frame));
     frame->setProperty(kPlacedAt, frame->pos());
   }
   code_->setWindowTitle(QStringLiteral("代码编辑框"));
   resources_->BrowseButton()->setFocus();
+}
+
+void MainWindow::RestoreDesignedLayout() {
+  if (!ToolWindowsOpen()) return;
+  if (options_.rememberLayout) ForgetToolWindowPlaces();
+  for (ToolWindow* frame : {codeFrame_, consoleFrame_, resourceFrame_}) {
+    frame->showNormal();
+    frame->resize(frame->DesignSize());
+    frame->setProperty(kKeptOffset, QVariant());
+    frame->FitContents(GrowthLimit().expandedTo(frame->size()));
+  }
+  for (ToolWindow* frame : {codeFrame_, consoleFrame_, resourceFrame_}) {
+    frame->move(PlacementOf(frame));
+    frame->setProperty(kPlacedAt, frame->pos());
+  }
+}
+
+void MainWindow::KeepToolWindowPlaces() const {
+  if (!options_.rememberLayout || !ToolWindowsOpen()) return;
+  const QSize client = canvas_->viewport()->size();
+  for (const ToolWindow* frame : {codeFrame_, consoleFrame_, resourceFrame_}) {
+    const QRect place = frame->LastNormalGeometry();
+    if (!place.isValid()) continue;
+    const QPoint corner(frame == codeFrame_ ? client.width() : 0, client.height());
+    StoreToolWindowPlace(frame->objectName(), ToolWindowPlace{place.size(), place.topLeft() - corner});
+  }
+}
+
+void MainWindow::ShowCanvasMenu(const QPoint& globalPosition) {
+  if (!ToolWindowsOpen()) return;
+  QMenu menu(this);
+  menu.addAction(QString::fromUtf8(kRestoreLayoutText), this, &MainWindow::RestoreDesignedLayout);
+  menu.exec(globalPosition);
 }
 
 void MainWindow::FollowClientSize() {
@@ -257,6 +339,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  KeepToolWindowPlaces();
   hotkeys_->ReleaseAll();
   // A script that waits (a delay, a dialog) is still on the stack below this question; the
   // program ends here rather than let it run on without its window.

@@ -45,6 +45,9 @@ class MainWindow : public QWidget {
     QString stopProgram;
     // Whether F1 to F10 are taken at start-up.
     bool takeHotkeys = true;
+    // Whether the tool windows open where the user left them in the last session (kept
+    // in the program's settings) and are kept there at the end.
+    bool rememberLayout = false;
 
     // The program's own settings: its folders and its file.
     static Options ForThisProgram();
@@ -91,6 +94,9 @@ class MainWindow : public QWidget {
   void OpenToolWindows();
   // Opens the introduction window.
   void ShowIntroduction();
+  // Puts the tool windows back in their designed sizes and places, shown, and forgets the
+  // places kept from earlier sessions.
+  void RestoreDesignedLayout();
 
  protected:
   bool event(QEvent* event) override;
@@ -107,6 +113,12 @@ class MainWindow : public QWidget {
   QPoint PlacementOf(const ToolWindow* frame) const;
   void PlaceToolWindows();
   void FollowClientSize();
+  // The most a tool window may grow to show its texts whole.
+  QSize GrowthLimit() const;
+  // Keeps the tool windows' places in the settings, for the next start.
+  void KeepToolWindowPlaces() const;
+  // The menu of the drawing's right mouse button.
+  void ShowCanvasMenu(const QPoint& globalPosition);
   // What must not outlive the process when it ends in the middle of a run.
   void CleanUpBeforeExit();
 

@@ -10,6 +10,7 @@
 
 #include "engine/paths.h"
 #include "engine/run.h"
+#include "turtle/design_scale.h"
 #include "workbench/function_tree.h"
 #include "workbench/tool_window.h"
 #include "workbench/tutorial_list.h"
@@ -28,7 +29,7 @@ ResourceWindow::ResourceWindow(ProgramFolders folders, QWidget* parent)
 void ResourceWindow::createWidgets() {
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("选择夹1"));
-  tabs_->setGeometry(0, 0, 150, 263);
+  tabs_->setGeometry(Scaled(QRect(0, 0, 150, 263)));
   tutorialPage_ = new QWidget;
   scriptPage_ = new QWidget;
   functionPage_ = new QWidget;
@@ -39,13 +40,13 @@ void ResourceWindow::createWidgets() {
   aboutButton_ = PlacedButton(tutorialPage_, "按钮关于软件", "关于软件", QRect(5, 5, 66, 23));
   tutorialList_ = new tavrel::TutorialList(folders_.dataDirectory, tutorialPage_);
   tutorialList_->setObjectName(QStringLiteral("列表框教程"));
-  tutorialList_->setGeometry(1, 30, 95, 104);
+  tutorialList_->setGeometry(Scaled(QRect(1, 30, 95, 104)));
 
   chooseDirectoryButton_ = PlacedButton(scriptPage_, "按钮置工作目录", "置工作目录", QRect(3, 4, 82, 21));
   browseButton_ = PlacedButton(scriptPage_, "按钮浏览目录", "浏览", QRect(92, 4, 54, 21));
   directoryBox_ = new QPlainTextEdit(scriptPage_);
   directoryBox_->setObjectName(QStringLiteral("编辑框当前工作目录"));
-  directoryBox_->setGeometry(1, 27, 110, 42);
+  directoryBox_->setGeometry(Scaled(QRect(1, 27, 110, 42)));
   directoryBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   directoryBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   directoryBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -56,11 +57,11 @@ void ResourceWindow::createWidgets() {
   refreshButton_ = PlacedButton(scriptPage_, "按钮文件刷新", "刷", QRect(122, 71, 24, 21));
   scriptFileList_ = new QListWidget(scriptPage_);
   scriptFileList_->setObjectName(QStringLiteral("文件框1"));
-  scriptFileList_->setGeometry(1, 94, 96, 104);
+  scriptFileList_->setGeometry(Scaled(QRect(1, 94, 96, 104)));
 
   functionTree_ = new tavrel::FunctionTree(folders_.dataDirectory, functionPage_);
   functionTree_->setObjectName(QStringLiteral("树型框函数"));
-  functionTree_->setGeometry(1, 1, 127, 183);
+  functionTree_->setGeometry(Scaled(QRect(1, 1, 127, 183)));
 
   for (QWidget* page : {tutorialPage_, scriptPage_, functionPage_}) page->installEventFilter(this);
   setMinimumSize(0, 0);
@@ -80,8 +81,8 @@ bool ResourceWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ResourceWindow::ApplyResizeRule() {
-  const int treeWidth = std::max(0, tabs_->width() - 2);
-  const int treeHeight = std::max(0, tabs_->height() - 23);
+  const int treeWidth = std::max(0, tabs_->width() - Scaled(2));
+  const int treeHeight = std::max(0, tabs_->height() - Scaled(23));
   // The pages of this style may be a few pixels smaller than the rule assumes; a control
   // never reaches past the bottom of its page.
   auto fit = [](QWidget* w, int width, int height) {
@@ -91,8 +92,8 @@ void ResourceWindow::ApplyResizeRule() {
   };
   fit(functionTree_, treeWidth, treeHeight);
   directoryBox_->resize(treeWidth, directoryBox_->height());
-  fit(scriptFileList_, treeWidth, treeHeight - 92);
-  fit(tutorialList_, treeWidth, treeHeight - 30);
+  fit(scriptFileList_, treeWidth, treeHeight - Scaled(92));
+  fit(tutorialList_, treeWidth, treeHeight - Scaled(30));
 }
 
 void ResourceWindow::EnterScriptsFolder() {

@@ -52,9 +52,10 @@ const QTemporaryDir& SharedRunDirectory() {
 
 QString WorkbenchFixture::runDirectory() const { return SharedRunDirectory().path(); }
 
-WorkbenchFixture::WorkbenchFixture() {
+WorkbenchFixture::WorkbenchFixture(bool rememberLayout) {
   MainWindow::Options options;
   options.folders = ProgramFolders::InRunDirectory(runDirectory());
+  options.rememberLayout = rememberLayout;
   window_ = std::make_unique<MainWindow>(options);
   window_->ShowMaximised();
   window_->OpenToolWindows();

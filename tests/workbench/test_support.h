@@ -42,7 +42,9 @@ void ClickButton(QWidget* dialog, const QString& text);
 // of the next run rather than a missing file of its own.
 class WorkbenchFixture {
  public:
-  WorkbenchFixture();
+  // With `rememberLayout`, the tool windows open where the program's settings keep them,
+  // and are kept there when the window closes.
+  explicit WorkbenchFixture(bool rememberLayout = false);
   ~WorkbenchFixture();
 
   MainWindow& window() { return *window_; }

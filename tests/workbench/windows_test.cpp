@@ -10,14 +10,22 @@
 #include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QHeaderView>
+#include <QLabel>
 
 #include "engine/encoding.h"
 #include "engine/run.h"
 #include "tests/workbench/test_support.h"
 #include "turtle/console_window.h"
+#include "turtle/design_scale.h"
 #include "turtle/turtle_panel.h"
 #include "workbench/canvas_area.h"
 #include "workbench/code_editor.h"
@@ -27,6 +35,61 @@
 #include "workbench/tool_window.h"
 
 namespace tavrel::test {
+
+namespace {
+
+// The named buttons, labels and check boxes under `root` that cut their text short or
+// reach past the page or window that holds them, as "name: why".
+QStringList ClippedControls(QWidget* root) {
+  QStringList clipped;
+  for (QWidget* control : root->findChildren<QWidget*>()) {
+    if (control->objectName().isEmpty() || control->isHidden()) continue;
+    int needed = -1;
+    int available = control->width();
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+      available = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+      needed = button->fontMetrics().horizontalAdvance(option.text);
+    } else if (qobject_cast<QLabel*>(control) || qobject_cast<QCheckBox*>(control)) {
+      needed = control->sizeHint().width();
+    } else {
+      continue;
+    }
+    if (needed > available) clipped << QStringLiteral("%1: text %2 in %3").arg(control->objectName()).arg(needed).arg(available);
+    // Every page of a tab widget is as large as the stack that shows them.
+    const QWidget* parent = control->parentWidget();
+    const auto* stack = qobject_cast<const QStackedWidget*>(parent->parentWidget());
+    const QSize room = stack ? stack->contentsRect().size() : parent->size();
+    if (!QRect(QPoint(0, 0), room).contains(control->geometry())) {
+      clipped << QStringLiteral("%1: at %2,%3 %4x%5 in %6x%7")
+                     .arg(control->objectName())
+                     .arg(control->x())
+                     .arg(control->y())
+                     .arg(control->width())
+                     .arg(control->height())
+                     .arg(room.width())
+                     .arg(room.height());
+    }
+  }
+  return clipped;
+}
+
+// Settings in a folder of their own for the life of the object.
+class ScratchSettings {
+ public:
+  ScratchSettings() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path()); }
+  ~ScratchSettings() {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config")));
+  }
+
+ private:
+  QTemporaryDir folder_;
+};
+
+}  // namespace
 
 class WindowsTest : public QObject {
   Q_OBJECT
@@ -112,7 +175,12 @@ class WindowsTest : public QObject {
     const int h = main.Canvas()->viewport()->height();
     QCOMPARE(main.CodeFrame()->size(), MainWindow::kCodeWindowSize);
     QCOMPARE(main.ConsoleFrame()->size(), MainWindow::kConsoleWindowSize);
-    QCOMPARE(main.ResourceFrame()->size(), MainWindow::kResourceWindowSize);
+    // The resource window is as high as designed, and as wide as its buttons need in this
+    // style's frame.
+    const QSize resources = main.ResourceFrame()->size();
+    QCOMPARE(resources.height(), MainWindow::kResourceWindowSize.height());
+    QVERIFY(resources.width() >= MainWindow::kResourceWindowSize.width());
+    QVERIFY(resources.width() < MainWindow::kResourceWindowSize.width() + 20);
     QCOMPARE(main.CodeFrame()->pos(), QPoint(w - 339 - 10, h - 239));
     QCOMPARE(main.ConsoleFrame()->pos(), QPoint(10, h - 163));
     QCOMPARE(main.ResourceFrame()->pos(), QPoint(10, h - 318 - 163 - 10));
@@ -166,6 +234,55 @@ class WindowsTest : public QObject {
     QTRY_COMPARE(output->width(), tabs->width() - 5);
   }
 
+  // On today's screens the texts were cut: "刷" and "浏览" by the resource window's edge,
+  // long lesson titles and function names by their lists. At the design font and at a
+  // larger one (a screen of higher dpi) every text fits, and the windows keep their
+  // proportions and places.
+  void textsFitTheirControls_data() {
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("9 points") << 9;
+    QTest::newRow("15 points") << 15;
+  }
+
+  void textsFitTheirControls() {
+    QFETCH(int, pointSize);
+    const QFont designFont = QApplication::font();
+    QFont font = designFont;
+    font.setPointSize(pointSize);
+    QApplication::setFont(font);
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(designFont); });
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    main.Resources()->TutorialList()->addItem(QStringLiteral("第14课：夜晚的小镇——我的大作品"));
+    auto* database = new QTreeWidgetItem(main.Resources()->FunctionTree(), {QStringLiteral("基本函数.mdb")});
+    auto* group = new QTreeWidgetItem(database, {QStringLiteral("系统与多媒体")});
+    new QTreeWidgetItem(group, {QStringLiteral("取当前鼠标位置坐标")});
+    main.RestoreDesignedLayout();
+
+    for (ToolWindow* frame : {main.CodeFrame(), main.ConsoleFrame(), main.ResourceFrame()}) {
+      QVERIFY2(frame->width() >= frame->DesignSize().width() && frame->height() >= frame->DesignSize().height(),
+               qPrintable(frame->objectName()));
+      // Every page is laid out once shown.
+      if (auto* tabs = frame->widget()->findChild<QTabWidget*>()) {
+        for (int page = 0; page < tabs->count(); ++page) tabs->setCurrentIndex(page);
+      }
+      const QStringList clipped = ClippedControls(frame->widget());
+      QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+    }
+    QCOMPARE(main.CodeFrame()->size(), Scaled(MainWindow::kCodeWindowSize));
+    QCOMPARE(main.ConsoleFrame()->size(), Scaled(MainWindow::kConsoleWindowSize));
+    const int h = main.Canvas()->viewport()->height();
+    QCOMPARE(main.ConsoleFrame()->pos(), QPoint(Scaled(10), h - main.ConsoleFrame()->height()));
+
+    QListWidget* lessons = main.Resources()->TutorialList();
+    QVERIFY(lessons->sizeHintForColumn(0) <= lessons->viewport()->width());
+    QTreeWidget* tree = main.Resources()->FunctionTree();
+    tree->expandAll();
+    QTRY_VERIFY(tree->header()->sectionSize(0) > 0);
+    QVERIFY2(tree->header()->sectionSize(0) <= tree->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(tree->header()->sectionSize(0)).arg(tree->viewport()->width())));
+  }
+
   void closingAToolWindowMinimisesIt() {
     WorkbenchFixture workbench;
     MainWindow& main = workbench.window();
@@ -180,8 +297,83 @@ class WindowsTest : public QObject {
     QCOMPARE(main.Code()->Editor()->text(), QStringLiteral("前进(1)"));
   }
 
-  // The title bar of a minimised window lies in the bottom left corner, where the console
-  // stands: when the console comes back and becomes active, it must not cover that bar.
+  // Minimised windows parked in the bottom left corner, over the console's bottom and
+  // under the console when it became active. Their title bars now line up along the top
+  // edge, clear of the open windows and of each other.
+  void minimisedWindowsAreParkedAlongTheTop() {
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    QVERIFY(!main.CodeFrame()->close());
+    QVERIFY(!main.ResourceFrame()->close());
+    auto parked = [&] {
+      const QRect client = main.Canvas()->viewport()->rect();
+      const QRect code = main.CodeFrame()->geometry();
+      const QRect resources = main.ResourceFrame()->geometry();
+      return code.top() == 0 && resources.top() == 0 && client.contains(code) && client.contains(resources) &&
+             !code.intersects(resources) && !code.intersects(main.ConsoleFrame()->geometry()) &&
+             !resources.intersects(main.ConsoleFrame()->geometry());
+    };
+    QTRY_VERIFY(parked());
+    // The main window's size changes: they stay parked.
+    const QSize before = main.Canvas()->viewport()->size();
+    main.showNormal();
+    main.resize(700, 500);
+    QTRY_VERIFY(before != main.Canvas()->viewport()->size());
+    QTRY_VERIFY(parked());
+    main.CodeFrame()->showNormal();
+    QVERIFY(!main.CodeFrame()->isMinimized());
+  }
+
+  // The tool windows open where the user left them in the last session; the drawing's
+  // right mouse button offers to go back to the designed layout, which forgets them.
+  void layoutIsKeptBetweenSessions() {
+    ScratchSettings settings;
+    QPoint consolePlace;
+    QSize codeSize;
+    QRect resourcePlace;
+    {
+      WorkbenchFixture workbench(true);
+      MainWindow& main = workbench.window();
+      main.ConsoleFrame()->move(50, 60);
+      main.CodeFrame()->resize(400, 300);
+      main.ResourceFrame()->move(main.ResourceFrame()->pos() + QPoint(30, -40));
+      resourcePlace = main.ResourceFrame()->geometry();
+      // Minimised at the end: the place it had before counts.
+      QVERIFY(!main.ResourceFrame()->close());
+      consolePlace = main.ConsoleFrame()->pos();
+      codeSize = main.CodeFrame()->size();
+      AnswerNextModal([](QWidget* box) { ClickButton(box, QStringLiteral("确定")); });
+      QVERIFY(main.close());
+    }
+    WorkbenchFixture workbench(true);
+    MainWindow& main = workbench.window();
+    QCOMPARE(main.ConsoleFrame()->pos(), consolePlace);
+    QCOMPARE(main.CodeFrame()->size(), codeSize);
+    QCOMPARE(main.ResourceFrame()->geometry(), resourcePlace);
+    QVERIFY(!main.ResourceFrame()->isMinimized());
+
+    QTimer::singleShot(100, [] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu);
+      QCOMPARE(menu->actions().size(), 1);
+      QCOMPARE(menu->actions().front()->text(), QStringLiteral("还原窗口布局"));
+      menu->actions().front()->trigger();
+      menu->close();
+    });
+    QWidget* drawing = main.Canvas()->viewport();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), drawing->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(drawing, &click);
+    const int w = main.Canvas()->viewport()->width();
+    const int h = main.Canvas()->viewport()->height();
+    QCOMPARE(main.CodeFrame()->size(), MainWindow::kCodeWindowSize);
+    QCOMPARE(main.CodeFrame()->pos(), QPoint(w - 339 - 10, h - 239));
+    QCOMPARE(main.ConsoleFrame()->pos(), QPoint(10, h - 163));
+    QCOMPARE(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tavrel"), QStringLiteral("tavrel"))
+                 .childGroups(),
+             QStringList());
+  }
+
+  // The console, once back and active, must not cover the minimised windows' bars.
   void minimisedWindowsStayAboveTheActiveOne() {
     WorkbenchFixture workbench;
     MainWindow& main = workbench.window();
