@@ -6,9 +6,8 @@
 #include <QMetaObject>
 #include <QShortcut>
 #include <QWidget>
-#include <cstdlib>
-#include <memory>
-#include <xcb/xcb.h>
+
+#include "workbench/x11_connection.h"
 
 namespace tavrel {
 
@@ -23,16 +22,6 @@ constexpr uint32_t kKeysymF1 = 0xFFBE;
 constexpr uint16_t kIgnoredModifiers[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 constexpr uint16_t kLockModifiers = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-
-xcb_connection_t* X11Connection() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
 }  // namespace
 
 GlobalHotkeys::GlobalHotkeys(QWidget* owner, HotkeyTable& table, std::function<void(int)> notify)
@@ -45,7 +34,7 @@ GlobalHotkeys::GlobalHotkeys(QWidget* owner, HotkeyTable& table, std::function<v
   // Find the key codes that carry the keysyms F1 to F10.
   const xcb_keycode_t first = setup->min_keycode;
   const int count = setup->max_keycode - setup->min_keycode + 1;
-  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, FreeDeleter> mapping(xcb_get_keyboard_mapping_reply(
+  XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
       connection_, xcb_get_keyboard_mapping(connection_, first, static_cast<uint8_t>(count)), nullptr));
   if (!mapping) return;
   const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
@@ -101,7 +90,7 @@ bool GlobalHotkeys::GrabKey(int index) {
   for (uint16_t modifiers : kIgnoredModifiers) {
     xcb_void_cookie_t cookie =
         xcb_grab_key_checked(connection_, 0, root_, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    std::unique_ptr<xcb_generic_error_t, FreeDeleter> error(xcb_request_check(connection_, cookie));
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
     // Another client holds the key: give up the combinations taken so far.
     if (error && modifiers == 0) {
       grabbed_[static_cast<size_t>(index)] = false;

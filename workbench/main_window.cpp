@@ -29,6 +29,7 @@
 #include "workbench/completion.h"
 #include "workbench/dialogs.h"
 #include "workbench/function_tree.h"
+#include "workbench/input_fence.h"
 #include "workbench/introduction_window.h"
 #include "workbench/resource_window.h"
 #include "workbench/script_files.h"
@@ -109,6 +110,8 @@ MainWindow::MainWindow(Options options, QWidget* parent)
   setWindowTitle(QString::fromUtf8(kTitle));
   hotkeys_ = new GlobalHotkeys(this, hotkeyTable_, [this](int identifier) { DispatchHotkey(identifier); });
   if (options_.takeHotkeys) hotkeys_->RegisterAll();
+  // After the hotkeys, so that a function key pressed during a run reaches the fence first.
+  inputFence_ = new InputFence(this);
 }
 
 MainWindow::~MainWindow() {
@@ -430,7 +433,9 @@ void MainWindow::RunEditorText() {
     code_->SetRunButtonColor(kRunIdleColor);
     QFile::remove(signalFile);
   };
-  RunScript(request);
+  // Keys and clicks given while the script kept the program busy are dropped, never
+  // handled as if given now: an F5 among them would start the next run.
+  if (RunScript(request).end != RunEnd::NotStarted) inputFence_->DropInputUntilNow();
 }
 
 }  // namespace tavrel

@@ -18,6 +18,7 @@ namespace tavrel {
 class CanvasArea;
 class CodeWindow;
 class ConsoleWindow;
+class InputFence;
 class ResourceWindow;
 class ScriptFiles;
 class ToolWindow;
@@ -134,6 +135,7 @@ class MainWindow : public QWidget {
   BindingsScope bound_{bindings_};
   HotkeyTable hotkeyTable_;
   GlobalHotkeys* hotkeys_ = nullptr;
+  InputFence* inputFence_ = nullptr;
   ResourceWindow* resources_ = nullptr;
   ScriptFiles* scriptFiles_ = nullptr;
   ConsoleWindow* console_ = nullptr;

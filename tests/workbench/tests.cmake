@@ -29,12 +29,15 @@ if(NOT TAVREL_ENGINE_ONLY AND TARGET tavrel_workbench)
 
   set(hotkey_test_sources ${workbench_test_sources})
   list(FILTER hotkey_test_sources EXCLUDE REGEX "_test\\.cpp$")
-  add_executable(tavrel_workbench_xcb_tests ${hotkey_test_sources} ${workbench_tests_dir}/xcb/hotkey_test.cpp)
+  add_executable(tavrel_workbench_xcb_tests ${hotkey_test_sources} ${workbench_tests_dir}/xcb/hotkey_test.cpp
+    ${workbench_tests_dir}/xcb/busy_run_test.cpp)
   target_include_directories(tavrel_workbench_xcb_tests PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(tavrel_workbench_xcb_tests PRIVATE tavrel_workbench Qt6::Test)
   set_target_properties(tavrel_workbench_xcb_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME workbench/HotkeyTest
-    COMMAND ${CMAKE_COMMAND} -DTEST=$<TARGET_FILE:tavrel_workbench_xcb_tests> -DCLASS=HotkeyTest
-      -P ${workbench_tests_dir}/xcb/run_under_xvfb.cmake)
-  set_tests_properties(workbench/HotkeyTest PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
+  foreach(test_class HotkeyTest BusyRunTest)
+    add_test(NAME workbench/${test_class}
+      COMMAND ${CMAKE_COMMAND} -DTEST=$<TARGET_FILE:tavrel_workbench_xcb_tests> -DCLASS=${test_class}
+        -P ${workbench_tests_dir}/xcb/run_under_xvfb.cmake)
+    set_tests_properties(workbench/${test_class} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
+  endforeach()
 endif()
