@@ -1,9 +1,12 @@
 #include "engine/executor.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <stdexcept>
 
+#include "engine/bindings.h"
 #include "engine/errors.h"
 #include "engine/run.h"
 #include "engine/run_state.h"
@@ -30,6 +33,20 @@ struct ExecutorPool {
 ExecutorPool& Pool() {
   static ExecutorPool pool;
   return pool;
+}
+
+// A script that keeps the thread busy lets the host answer its window system this often;
+// the clock is read once in so many lines, which keeps the cost per line to a count.
+constexpr auto kResponsiveInterval = std::chrono::milliseconds(20);
+constexpr uint32_t kLinesPerClockReading = 64;
+
+void KeepHostResponsive() {
+  static uint32_t lines = 0;
+  static auto last = std::chrono::steady_clock::now();
+  if (++lines % kLinesPerClockReading != 0) return;
+  if (std::chrono::steady_clock::now() - last < kResponsiveInterval) return;
+  CurrentHost().KeepResponsive();
+  last = std::chrono::steady_clock::now();
 }
 
 }  // namespace
@@ -133,6 +150,7 @@ std::string ScriptExecutor::Run(std::string_view text) {
   depth_ = 0;
 
   while (currentLine_ < lineCount_) {
+    KeepHostResponsive();
     if (StopFlagIsSet()) return std::string();
     ++currentLine_;
 

@@ -31,6 +31,10 @@ class Host {
   virtual void Delay(int milliseconds) = 0;
   // Lets pending events through once, without waiting.
   virtual void ProcessEvents() {}
+  // Called every few tens of milliseconds while a script keeps the thread busy between
+  // waits: the host answers its window system (repaints, a window manager asking whether
+  // the program is alive) without taking any user input.
+  virtual void KeepResponsive() {}
 
   // The desktop's bell.
   virtual void Beep() {}

@@ -48,6 +48,14 @@ void WorkbenchHost::Delay(int milliseconds) {
 
 void WorkbenchHost::ProcessEvents() { QCoreApplication::processEvents(); }
 
+void WorkbenchHost::KeepResponsive() {
+  // Exposed and resized windows repaint and the window manager's pings are answered, so
+  // that it does not offer to kill the program. Keys and clicks wait, and are dropped when
+  // the run ends; a close request waits too (the toolkit counts it as input) and is
+  // answered after the run.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void WorkbenchHost::Beep() { QApplication::beep(); }
 
 void WorkbenchHost::ExitProgram(int code) {

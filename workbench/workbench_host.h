@@ -29,6 +29,7 @@ class WorkbenchHost final : public Host {
                 std::string& entered) override;
   void Delay(int milliseconds) override;
   void ProcessEvents() override;
+  void KeepResponsive() override;
   void Beep() override;
   // Ends the program at once with the exit code, after `beforeExit`: for 结束程序, and
   // for closing the main window while a script waits.
