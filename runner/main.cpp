@@ -36,16 +36,17 @@ constexpr char kUsage[] = "usage: tavrel-run [--canvas WxH] [--save FILE] [--cla
 constexpr char kHelp[] =
     "Runs a Tavrel script without a window and prints what the console would show.\n"
     "SCRIPT is a script file (code page 936 or UTF-8 text, or a compiled .ejb file);\n"
-    "- reads the script from standard input. Options come before SCRIPT, in any order.\n"
+    "- reads the script from standard input. Options come before SCRIPT, in any order;\n"
+    "-- ends them.\n"
     "\n"
     "  --canvas WxH   the size of the turtle's canvas (default 800x600)\n"
     "  --save FILE    writes the drawing to FILE (.png or .bmp) after the run\n"
     "  --classroom    keeps the script within its own folder (the classroom profile)\n"
-    "  --help         shows this help and exits\n"
+    "  -h, --help     shows this help and exits\n"
     "  --version      shows the version and exits\n"
     "\n"
     "Exit status: 0 after a normal end, 1 after a script error, 2 when the script cannot\n"
-    "be read or the command line is wrong.\n";
+    "be read, the command line is wrong or the drawing cannot be saved.\n";
 
 int Usage(const char* message) {
   if (message) std::fprintf(stderr, "tavrel-run: %s\n", message);
