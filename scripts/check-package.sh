@@ -20,12 +20,15 @@ done
 [ ${#missing[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 
 echo "== validators"
+# A validator that fails does not stop the check (the install is still worth seeing), but
+# the check then fails at its end.
+failed=()
 unpacked=$(mktemp -d)
 dpkg-deb -x "$deb" "$unpacked"
-desktop-file-validate "$unpacked"/usr/share/applications/*.desktop || true
-appstreamcli validate --no-net --pedantic "$unpacked"/usr/share/metainfo/*.xml || true
+desktop-file-validate "$unpacked"/usr/share/applications/*.desktop || failed+=(desktop-file-validate)
+appstreamcli validate --no-net --pedantic "$unpacked"/usr/share/metainfo/*.xml || failed+=(appstreamcli)
 rm -rf "$unpacked"
-lintian --info --display-info "$deb" || true
+lintian --info --display-info --fail-on error,warning "$deb" || failed+=(lintian)
 
 echo "== fresh Debian 12 in $root"
 # The mirror that apt of this machine uses.
@@ -52,6 +55,9 @@ in_root apt-get update -q
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename "$deb")"
 in_root tavrel-run /usr/share/tavrel/脚本目录1/欢迎.txt
 in_root tavrel-run --version
+# A script that a learner writes with echo in a terminal is UTF-8.
+in_root sh -c "echo '控台输出(\"你好，UTF-8\")' > /tmp/终端.txt"
+in_root tavrel-run /tmp/终端.txt | grep -x '你好，UTF-8'
 # The grading sample: one learner passes, one draws wrongly, one never ends.
 in_root sh -c 'cd /tmp && tavrel-grade --task /usr/share/tavrel/评分示例/正方形 /usr/share/tavrel/评分示例/学生'
 grep -c '"status"' "$root/tmp/grades/results.jsonl"
@@ -68,6 +74,10 @@ changed=$(find "$root/usr" -newer "$root/tmp/before-start" -print | head -n 20)
 if [ -n "$changed" ]; then
   echo "check-package.sh: the workbench wrote under /usr:" >&2
   echo "$changed" >&2
+  exit 1
+fi
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "check-package.sh: failed: ${failed[*]}" >&2
   exit 1
 fi
 echo "check-package.sh: all checks passed"
