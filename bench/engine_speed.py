@@ -53,11 +53,13 @@ def child_cpu_seconds(command, cwd):
 
 
 def result_line(command, cwd, tavrel):
-    output = subprocess.run(command, cwd=cwd, capture_output=True, check=False).stdout.decode("utf-8", "replace")
+    completed = subprocess.run(command, cwd=cwd, capture_output=True, check=False)
+    output = completed.stdout.decode("utf-8", "replace")
     lines = output.splitlines()
-    # The runner prints the start line, the script's output and the end line.
+    # The runner prints the start line, the script's output and the end line, and exits
+    # with 0 only after a normal end (the workloads never call 结束程序).
     if tavrel:
-        if len(lines) < 3 or not lines[-1].endswith("运行完毕"):
+        if completed.returncode != 0 or len(lines) < 3:
             raise SystemExit("%s did not end normally:\n%s" % (" ".join(command), output))
         lines = lines[1:-1]
     return "\n".join(lines)

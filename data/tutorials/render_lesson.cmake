@@ -9,7 +9,7 @@
 #   CANVAS    the canvas size, WxH
 #   PICTURE   where the drawing goes (.png or .bmp)
 #   OUTPUT    where the console output goes, UTF-8 (optional)
-# A script that fails, or reports an error in its console output, fails the build.
+# A script that fails fails the build: tavrel-run exits with 1 after a script error.
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/code_page.cmake)
@@ -45,7 +45,7 @@ execute_process(COMMAND ${RUNNER} --canvas ${CANVAS} --save ${PICTURE} ${WORK_DI
   ERROR_VARIABLE errors
   RESULT_VARIABLE status
   TIMEOUT 300)
-if(NOT status EQUAL 0 OR output MATCHES "错误信息：")
+if(NOT status EQUAL 0)
   file(REMOVE ${PICTURE})
   message(FATAL_ERROR "the lesson script ${SCRIPT} failed (status ${status}):\n${output}${errors}")
 endif()
