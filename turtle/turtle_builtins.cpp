@@ -6,13 +6,12 @@
 
 #include "builtins/arguments.h"
 #include "builtins/disk_files.h"
-#include "builtins/groups.h"
 #include "engine/classroom.h"
 #include "engine/paths.h"
-#include "engine/run.h"
 #include "turtle/bindings.h"
 #include "turtle/bmp_writer.h"
 #include "turtle/console_link.h"
+#include "turtle/turtle_group.h"
 #include "turtle/turtle_panel.h"
 
 namespace tavrel {
@@ -248,59 +247,15 @@ void SavePicture(ExecutorIndex e) {
   SetResultValue(e, TruthText(written));
 }
 
-void ConsoleOutput(ExecutorIndex e) {
-  Host& host = CurrentHost();
-  host.ShowConsoleOutput();
-  host.AppendConsoleText(ArgumentValue(e, 1) + "\r\n");
-}
-
-const BuiltinRow kTurtleBuiltins[] = {
-    {"前进", Forward},
-    {"后退", Back},
-    {"左转", TurnLeft},
-    {"右转", TurnRight},
-    {"落笔", PenDown},
-    {"抬笔", PenUp},
-    {"清屏", ClearScreen},
-    {"回家", Home},
-    {"橡皮", Eraser},
-    {"填充颜色", FloodFill},
-    {"置角度", SetHeading},
-    {"置坐标", SetPosition},
-    {"取横坐标", GetX},
-    {"取竖坐标", GetY},
-    {"画椭圆", Ellipse},
-    {"画矩形", Rectangle},
-    {"画圆", Circle},
-    {"显示瓢虫", ShowTurtle},
-    {"隐藏瓢虫", HideTurtle},
-    {"取点角度", Towards},
-    {"写文字", WriteText},
-    {"设置字体", SetFont},
-    {"取字体", GetFont},
-    {"载入图片", LoadPicture},
-    {"取坐标颜色", GetPixelColor},
-    {"画笔颜色", PenColor},
-    {"背景颜色", BackgroundColor},
-    {"画笔尺寸", PenSize},
-    {"绘图模式", DrawingMode},
-    {"设置底图", BackgroundPicture},
-    {"取画布宽度", CanvasWidth},
-    {"取画布高度", CanvasHeight},
-    {"保存图形", SavePicture},
-    {"控台输出", ConsoleOutput},
-};
+#define TAVREL_TURTLE_ROW(name, handler) {name, handler},
+const BuiltinRow kTurtleBuiltins[] = {TAVREL_TURTLE_ROWS(TAVREL_TURTLE_ROW, TAVREL_TURTLE_ROW)};
+#undef TAVREL_TURTLE_ROW
 
 }  // namespace
 
 void RegisterTurtleBuiltins() { RegisterRows(kTurtleBuiltins); }
 
-void StartEngine(std::string_view workingDirectory) {
-  PutEngineToRest();
-  RegisterCoreBuiltins();
-  SetWorkingDirectory(workingDirectory);
-  RegisterTurtleBuiltins();
-}
+void StartEngine(std::string_view workingDirectory) { StartEngineWith(workingDirectory, RegisterTurtleBuiltins); }
 
 TurtlePanel* CurrentTurtlePanel() {
   const TurtleBindings* bindings = InstalledTurtleBindings();
