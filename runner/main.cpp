@@ -1,9 +1,7 @@
 // tavrel-run: runs one script file the way the workbench runs the editor text, without a
 // window, and prints what the console output box would hold. The turtle draws on a canvas
-// of its own, which --save writes to a picture file after the run.
-#include <QGuiApplication>
-#include <QImage>
-#include <QString>
+// of its own, which --save writes to a picture file after the run; the canvas, and Qt
+// with it, is loaded only when a script first needs it (runner/canvas_module.h).
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +16,11 @@
 #include "engine/encoding.h"
 #include "engine/paths.h"
 #include "engine/run.h"
+#include "runner/canvas_loader.h"
 #include "runner/canvas_size.h"
 #include "runner/console_host.h"
 #include "turtle/bindings.h"
-#include "turtle/bmp_writer.h"
-#include "turtle/turtle_builtins.h"
-#include "turtle/turtle_panel.h"
+#include "turtle/turtle_group.h"
 
 namespace {
 
@@ -82,19 +79,11 @@ std::string SaveFormat(const std::string& path) {
 }
 
 // Writes what the window would show below the sprite; false (with a message) on failure.
-bool SaveCanvas(const tavrel::TurtlePanel& panel, const std::string& path) {
-  bool saved;
-  if (SaveFormat(path) == "png") {
-    saved = panel.CompositeImage().save(QString::fromLocal8Bit(path.c_str()), "PNG");
-  } else {
-    saved = tavrel::WriteFileReplacing(path, tavrel::EncodeBmp24(panel.CompositeImage()));
-  }
+bool SaveCanvas(tavrel::CanvasLoader& loader, const std::string& path) {
+  const tavrel::RunnerCanvas* canvas = loader.Canvas();
+  const bool saved = canvas && canvas->Save(path, SaveFormat(path));
   if (!saved) std::fprintf(stderr, "tavrel-run: cannot write %s\n", path.c_str());
   return saved;
-}
-
-void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
 }  // namespace
@@ -162,20 +151,16 @@ int main(int argc, char** argv) {
       fromStandardInput ? std::filesystem::current_path(ec) : std::filesystem::absolute(scriptPath, ec).parent_path();
   std::string name = fromStandardInput ? std::string() : ScriptPathText(std::filesystem::path(scriptPath).filename().string());
 
-  // Text needs a GUI application for its fonts; without a display the runner draws
-  // offscreen, which it chooses itself unless a platform is given.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Standard error carries the runner's own messages and the scripts' message boxes; Qt's
-  // remarks about the desktop session (no runtime directory, no display) do not belong there.
-  qInstallMessageHandler(QuietQtMessages);
-  QGuiApplication application(argc, argv);
-  TurtlePanel panel(canvasWidth, canvasHeight);
+  // The canvas draws offscreen unless a platform is given. It is chosen here, before the
+  // run, also when the script never draws: the programs that a script starts inherit it.
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ConsoleHost host;
   TurtleBindings bindings;
   bindings.host = &host;
-  bindings.panel = &panel;
+  CanvasLoader canvas(argc, argv, canvasWidth, canvasHeight, bindings);
   BindingsScope bound(bindings);
-  StartEngine(ScriptPathText(folder.string()));
+  StartEngineWith(ScriptPathText(folder.string()), RegisterTurtleStandIns);
   // The script's own folder is the learner's folder.
   ApplyClassroomSettings(classroom);
 
@@ -198,7 +183,7 @@ int main(int argc, char** argv) {
   host.Finish();
   // The canvas is saved however the run ended; 结束程序 ends the program with its own
   // code even when the picture cannot be written.
-  const bool saved = savePath.empty() || SaveCanvas(panel, savePath);
+  const bool saved = savePath.empty() || SaveCanvas(canvas, savePath);
   if (outcome.end == RunEnd::ProgramEnded) return outcome.exitCode;
   if (!saved) return kExitUsage;
   return outcome.end == RunEnd::ScriptError ? kExitScriptError : kExitOk;

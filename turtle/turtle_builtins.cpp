@@ -257,6 +257,12 @@ void RegisterTurtleBuiltins() { RegisterRows(kTurtleBuiltins); }
 
 void StartEngine(std::string_view workingDirectory) { StartEngineWith(workingDirectory, RegisterTurtleBuiltins); }
 
+BuiltinHandler TurtleCanvasHandler(std::string_view name) {
+  for (const BuiltinRow& row : kTurtleBuiltins)
+    if (name == row.name) return row.handler;
+  return nullptr;
+}
+
 TurtlePanel* CurrentTurtlePanel() {
   const TurtleBindings* bindings = InstalledTurtleBindings();
   return bindings ? bindings->panel : nullptr;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "engine/console_messages.h"
+#include "runner/canvas_module.h"
 
 namespace tavrel::grade {
 
@@ -164,7 +165,12 @@ Result GradeSubmission(const Submission& submission, const Task& task, const Gra
   run.command.push_back((work / fs::path(submission.script).filename()).string());
   run.jobFolder = job.string();
   run.workFolder = work.string();
-  run.readOnlyFolders = {fs::path(settings.runner).parent_path().string()};
+  // The runner and the canvas module that it loads when the script draws.
+  const fs::path runnerFolder = fs::path(settings.runner).parent_path();
+  run.readOnlyFolders = {runnerFolder.string()};
+  const fs::path moduleFolder = CanvasModuleFolder(runnerFolder);
+  if (moduleFolder != runnerFolder && fs::is_directory(moduleFolder, error))
+    run.readOnlyFolders.push_back(moduleFolder.string());
   run.inputFile = task.inputPath;
   run.environment = Environment(job, work);
   SandboxLimits limits = settings.limits;

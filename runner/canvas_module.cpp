@@ -1,0 +1,55 @@
+// The canvas module of tavrel-run (runner/canvas_module.h).
+#include "runner/canvas_module.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
+#include <cstdio>
+
+#include "engine/paths.h"
+#include "turtle/bmp_writer.h"
+#include "turtle/turtle_builtins.h"
+#include "turtle/turtle_panel.h"
+
+namespace tavrel {
+
+namespace {
+
+// Standard error carries the runner's own messages and the scripts' message boxes; Qt's
+// remarks about the desktop session (no runtime directory, no display) do not belong there.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+class ModuleCanvas final : public RunnerCanvas {
+ public:
+  ModuleCanvas(int width, int height) : panel_(width, height) {}
+
+  TurtlePanel& Panel() override { return panel_; }
+
+  BuiltinHandler Handler(std::string_view name) const override { return TurtleCanvasHandler(name); }
+
+  bool Save(const std::string& path, std::string_view format) const override {
+    if (format == "png") return panel_.CompositeImage().save(QString::fromLocal8Bit(path.c_str()), "PNG");
+    return WriteFileReplacing(path, EncodeBmp24(panel_.CompositeImage()));
+  }
+
+ private:
+  TurtlePanel panel_;
+};
+
+}  // namespace
+
+}  // namespace tavrel
+
+extern "C" __attribute__((visibility("default"))) tavrel::RunnerCanvas* tavrel_open_runner_canvas(int* argc, char** argv,
+                                                                                                   int width, int height) {
+  static_assert(std::is_same_v<decltype(&tavrel_open_runner_canvas), tavrel::OpenRunnerCanvas>);
+  qInstallMessageHandler(tavrel::QuietQtMessages);
+  // Text needs a GUI application for its fonts. Neither it nor the canvas is ever
+  // destroyed: the application's font database would have fontconfig read its whole
+  // configuration only to release it again, which costs more than most scripts take to run.
+  [[maybe_unused]] static QGuiApplication* const application = new QGuiApplication(*argc, argv);
+  static tavrel::ModuleCanvas* const canvas = new tavrel::ModuleCanvas(width, height);
+  return canvas;
+}
