@@ -358,15 +358,15 @@ void RebuildBackground(PanelState& s, bool withPicture) {
 
 TurtlePanel::TurtlePanel(int width, int height) : state_(std::make_unique<PanelState>()) {
   PanelState& s = *state_;
-  // The first size with the plain defaults (black pen, white background, Fence), then the
-  // main window's design values.
-  Resize(width, height);
-  SetDrawingMode(1);
+  // The main window's design values, set before the first size so that it fills each image
+  // once, the canvas with the background colour: a runner that draws one line pays for
+  // little else.
+  s.mode = EdgeMode::Wrap;
   s.penColorProperty = 0;
   s.penColor = s.fillColor = 0;
   s.backgroundProperty = s.backgroundColor = 0xC06000;
   s.penSizeProperty = s.penWidth = 1;
-  RebuildBackground(s, true);
+  Resize(width, height);
   LoadSpriteFrames(s);
 }
 
