@@ -201,6 +201,13 @@ std::string ScriptContext::Evaluate(std::vector<Token>& tokens) {
       }
     }
 
+    // A line of nothing but minus signs ("--") has lost every token to the double minus,
+    // its group's first one included: there is nothing left to close or to reduce.
+    if (count() < s) {
+      SetError(std::string(kErrorExpression));
+      return std::string();
+    }
+
     // Close the group.
     if (IsOperator(T(s), '(')) {
       removeAt(e);

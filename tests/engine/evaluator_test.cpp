@@ -81,6 +81,8 @@ TEST_F(EvaluatorTest, ReportsExpressionErrorsWithLine) {
       {"minus at the end", "x=-", ";1,行;#103_(负)运算错误"},
       {"minus before not", "-!x", ";1,行;#103_(负)运算错误"},
       {"bare subtraction", "a-1", ";1,行;#0,表达式错误"},
+      {"nothing but minus signs", "--", ";1,行;#0,表达式错误"},
+      {"four minus signs", "----", ";1,行;#0,表达式错误"},
       {"unknown function", "QWE(1)", ";1,行;#7,调用未知函数;qwe"},
   };
   for (const auto& c : cases) EXPECT_EQ(RunScript(c.expression).lastError, c.expected) << c.name;
