@@ -202,7 +202,9 @@ std::vector<std::string> ProfileSectionNames(std::string_view contents, size_t b
   ForEachLine(contents, [&](const ProfileLine& line) {
     if (line.kind != ProfileLine::Kind::Section || line.name.empty()) return true;
     if (line.name.size() + 1 > room) {
-      std::string_view cut = CutToWholeCharacters(line.name, room - 1);
+      // The rest of the buffer takes the start of the name and its terminator, when the
+      // names before have left any rest at all.
+      std::string_view cut = room > 0 ? CutToWholeCharacters(line.name, room - 1) : std::string_view();
       if (!cut.empty()) names.emplace_back(cut);
       return false;
     }

@@ -113,6 +113,10 @@ TEST(ProfileFileTest, ListsAsManySectionNamesAsTheBufferHolds) {
   ASSERT_EQ(names.size(), 15754u);
   EXPECT_EQ(names[15752], "section15752");
   EXPECT_EQ(names.back(), "section15");
+  // Two names of 2 bytes fill a buffer of 7 to the last byte; the third finds no room at
+  // all, not a room of "minus one" that would take it whole.
+  const std::vector<std::string> full = {"ab", "cd"};
+  EXPECT_EQ(ProfileSectionNames("[ab]\r\n[cd]\r\n[ef]\r\n", 7), full);
 }
 
 struct WriteCase {
