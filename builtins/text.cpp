@@ -10,6 +10,7 @@
 
 #include "builtins/arguments.h"
 #include "builtins/groups.h"
+#include "builtins/text_search.h"
 #include "engine/gbk_text.h"
 
 namespace tavrel {
@@ -23,24 +24,6 @@ constexpr uint64_t kMaxRepeatedTextBytes = 64u * 1024u * 1024u;
 unsigned char Byte(std::string_view text, size_t i) { return static_cast<unsigned char>(text[i]); }
 
 char FoldAsciiLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-// Compares sought with the text at position i (enough bytes must remain). Case-blind
-// matching folds every ASCII letter byte, trail bytes included, as the byte comparison of
-// this system always has.
-bool MatchesAt(std::string_view text, size_t i, std::string_view sought, bool caseBlind) {
-  if (!caseBlind) return text.compare(i, sought.size(), sought) == 0;
-  for (size_t k = 0; k < sought.size(); ++k)
-    if (FoldAsciiLetter(text[i + k]) != FoldAsciiLetter(sought[k])) return false;
-  return true;
-}
-
-// Position (0-based) of the first match at a character boundary of the walk that starts at
-// byte `from`, or npos.
-size_t FindForward(std::string_view text, std::string_view sought, size_t from, bool caseBlind) {
-  for (size_t i = from; i < text.size() && text.size() - i >= sought.size(); i += CharLength(text, i))
-    if (MatchesAt(text, i, sought, caseBlind)) return i;
-  return std::string_view::npos;
-}
 
 // 1-based position to 0-based start, where 0 and a missing argument mean the first byte.
 size_t StartOffset(int32_t start) { return start > 1 ? static_cast<size_t>(start) - 1 : 0; }
@@ -107,7 +90,7 @@ void FindText(ExecutorIndex e) {
   bool caseBlind = FlagArgumentAt(e, 4);
   if (from >= text.size()) return TextResult(e, "-1");
   if (sought.empty()) return TextResult(e, "1");
-  size_t found = FindForward(text, sought, from, caseBlind);
+  size_t found = TextSearch(sought, caseBlind).First(text, from);
   TextResult(e, found == std::string_view::npos ? "-1" : WholeToText(static_cast<int64_t>(found) + 1));
 }
 
@@ -122,9 +105,10 @@ void FindTextBackward(ExecutorIndex e) {
   if (region.empty()) return TextResult(e, "-1");
   if (sought.empty()) return TextResult(e, "1");
   size_t last = std::string_view::npos;
-  for (size_t at = FindForward(region, sought, 0, caseBlind); at != std::string_view::npos;
-       at = FindForward(region, sought, at + CharLength(region, at), caseBlind))
+  TextSearch(sought, caseBlind).Scan(region, 0, [&](size_t at) {
     last = at;
+    return at + CharLength(region, at);
+  });
   TextResult(e, last == std::string_view::npos ? "-1" : WholeToText(static_cast<int64_t>(last) + 1));
 }
 
@@ -185,21 +169,19 @@ void ReplaceOccurrences(ExecutorIndex e) {
   int64_t limit = countText.empty() ? -1 : TextToWhole(countText);
   if (text.empty() || sought.empty() || from >= text.size() || limit == 0) return TextResult(e, std::move(text));
 
-  std::string out(text, 0, from);
-  size_t i = from;
+  // The text before start is kept, and so is every stretch between two replaced matches;
+  // the walk goes on after each match.
+  std::string out;
+  size_t kept = 0;
   int64_t replaced = 0;
-  while (i < text.size() && text.size() - i >= sought.size() && (limit < 0 || replaced < limit)) {
-    if (MatchesAt(text, i, sought, caseBlind)) {
-      out += replacement;
-      i += sought.size();
-      ++replaced;
-    } else {
-      size_t length = CharLength(text, i);
-      out.append(text, i, length);
-      i += length;
-    }
-  }
-  out.append(text, i, std::string::npos);
+  TextSearch(sought, caseBlind).Scan(text, from, [&](size_t at) {
+    out.append(std::string_view(text).substr(kept, at - kept));
+    out.append(replacement);
+    kept = at + sought.size();
+    ++replaced;
+    return limit >= 0 && replaced >= limit ? std::string_view::npos : kept;
+  });
+  out.append(std::string_view(text).substr(kept));
   TextResult(e, std::move(out));
 }
 
@@ -250,18 +232,14 @@ std::vector<std::string> SplitPieces(std::string_view text, std::string_view sep
     return pieces;
   }
   auto reached = [&] { return limit >= 0 && static_cast<int64_t>(pieces.size()) >= limit; };
+  auto add = [&](std::string_view piece) { pieces.emplace_back(piece); };
   size_t pieceStart = 0;
-  size_t i = 0;
-  while (i < text.size() && !reached()) {
-    if (text.size() - i >= separator.size() && text.compare(i, separator.size(), separator) == 0) {
-      pieces.emplace_back(text.substr(pieceStart, i - pieceStart));
-      i += separator.size();
-      pieceStart = i;
-    } else {
-      i += CharLength(text, i);
-    }
-  }
-  if (!reached() && pieceStart < text.size()) pieces.emplace_back(text.substr(pieceStart));
+  TextSearch(separator, false).Scan(text, 0, [&](size_t at) {
+    add(text.substr(pieceStart, at - pieceStart));
+    pieceStart = at + separator.size();
+    return reached() ? std::string_view::npos : pieceStart;
+  });
+  if (!reached() && pieceStart < text.size()) add(text.substr(pieceStart));
   return pieces;
 }
 

@@ -85,6 +85,11 @@ TEST_F(TextBuiltinsTest, FindsForwardAtCharacterBoundaries) {
       {"Chinese", "寻找文本(\"中文中文\",\"文\",5)", "7"},
       // A start on a trail byte walks the following bytes as characters of their own.
       {"start on a trail byte", "寻找文本(\"中文中文\",\"文\",4)", "-1"},
+      // Bytes 81 61 form one character whose trail byte is "a": "aa" stands only across it.
+      {"letter as a trail byte", "寻找文本(字符(129,97,97,98),\"aa\")", "-1"},
+      {"match after a letter trail byte", "寻找文本(字符(129,97,97,98),\"ab\")", "3"},
+      {"case-blind folds trail bytes", "寻找文本(字符(129,97),字符(129,65),0,1)", "1"},
+      {"repeating sought", "寻找文本(\"aabaabaaab\",\"aaab\")", "7"},
   });
 }
 
@@ -102,6 +107,8 @@ TEST_F(TextBuiltinsTest, FindsBackwardInsideTheRegion) {
       {"case-blind", "倒找文本(\"aBab\",\"AB\",0,1)", "3"},
       {"not found", "倒找文本(\"abc\",\"x\")", "-1"},
       {"no match across characters", "倒找文本(\"晶东\",\"Ф\")", "-1"},
+      {"last match not on a trail byte", "倒找文本(字符(97,129,97,97,129,97),\"a\")", "4"},
+      {"overlapping repeats", "倒找文本(\"abababa\",\"aba\")", "5"},
   });
 }
 
@@ -160,6 +167,9 @@ TEST_F(TextBuiltinsTest, ReplacesOccurrences) {
       {"replacement may contain sought", "子文本替换(\"ab\",\"a\",\"aa\")", "aab"},
       {"longer replacement", "子文本替换(\"中a中\",\"中\",\"文字\")", "文字a文字"},
       {"no match across characters", "子文本替换(\"晶东\",\"Ф\",\"x\")", "晶东"},
+      {"long case-blind sought", "子文本替换(\"xAbAbAbY\",\"ababab\",\"-\")", "x-Y"},
+      {"matches do not overlap", "子文本替换(\"aaaaa\",\"aa\",\"b\")", "bba"},
+      {"letter as a trail byte", "子文本替换(字符(129,97,97),\"a\",\"b\")", "\x81" "ab"},
   });
 }
 
@@ -208,6 +218,7 @@ TEST_F(TextBuiltinsTest, SplitsIntoAnArray) {
       {"long separator", "分割文本(a,\"1<>2<>3\",\"<>\")", "3|1|2|3"},
       {"Chinese separator", "分割文本(a,\"甲，乙，丙\",\"，\")", "3|甲|乙|丙"},
       {"no match across characters", "分割文本(a,\"晶东\",\"Ф\")", "1|晶东"},
+      {"separator as a trail byte", "分割文本(a,字符(129,44,44,98),\",\")", "2|\x81,|b"},
   };
   for (const auto& c : cases) {
     // The array starts with nine members, so that every member left over shows.

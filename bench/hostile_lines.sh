@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Short lines whose work a hostile script can make large: each runs through tavrel-run at
+# a size n and at 2n, and the time of the line itself (the run less an empty run) is
+# printed for both with their ratio. Work that grows linearly doubles (ratio near 2);
+# shapes, bounded by the canvas they can touch, stay as they are (ratio near 1).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+runner="${TAVREL_RUN:-$root/build/bin/tavrel-run}"
+[ -x "$runner" ] || { echo "build tavrel-run first (scripts/build.sh)" >&2; exit 2; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The script of a case at size n, as UTF-8 lines.
+script() {
+  local n=$1
+  case "$2" in
+    backward)  # the last place of "a…ab" (n bytes) in a text of 2n "a": none
+      printf 't=取重复文本(%d,"a")\ns=取重复文本(%d,"a")$"b"\nr=倒找文本(t,s)\n' $((2 * n)) $((n - 1)) ;;
+    forward)
+      printf 't=取重复文本(%d,"a")\ns=取重复文本(%d,"a")$"b"\nr=寻找文本(t,s)\n' $((2 * n)) $((n - 1)) ;;
+    replace)  # case-blind: "A…AB" of n bytes against 2n "a"
+      printf 't=取重复文本(%d,"a")\ns=取重复文本(%d,"A")$"B"\nr=子文本替换(t,s,"x")\n' $((2 * n)) $((n - 1)) ;;
+    split)
+      printf 't=取重复文本(%d,"a")\ns=取重复文本(%d,"a")$"b"\nr=分割文本(p,t,s)\n' $((2 * n)) $((n - 1)) ;;
+    circle)  # a circle of radius n in each edge mode, with a wide pen
+      printf '画笔尺寸(9)\n绘图模式(%d)\n画圆(%d)\n' 0 "$n"
+      printf '绘图模式(%d)\n画圆(%d)\n' 1 "$n" 2 "$n" ;;
+    ellipse)
+      printf '绘图模式(1)\n画笔尺寸(9)\n画椭圆(%d,%d)\n画矩形(%d,%d)\n' "$n" $((n / 2)) "$n" "$n" ;;
+    fill)
+      printf '置角度(30)\n画圆(%d,1)\n画矩形(%d,%d,1)\n' "$n" "$n" "$n" ;;
+  esac
+}
+
+# The best of three runs of a script file, in nanoseconds.
+best() {
+  local best_ns=""
+  for _ in 1 2 3; do
+    local start end
+    start=$(date +%s%N)
+    "$runner" "$1" > /dev/null
+    end=$(date +%s%N)
+    local t=$((end - start))
+    if [ -z "$best_ns" ] || [ "$t" -lt "$best_ns" ]; then best_ns=$t; fi
+  done
+  echo "$best_ns"
+}
+
+printf 'x=1\r\n' > "$work/empty.txt"
+empty=$(best "$work/empty.txt")
+
+measure() {
+  local name=$1 n=$2
+  local times=()
+  for size in "$n" $((2 * n)); do
+    script "$size" "$name" | sed 's/$/\r/' | iconv -f UTF-8 -t CP936 > "$work/$name-$size.txt"
+    local t
+    t=$(best "$work/$name-$size.txt")
+    times+=($((t > empty ? t - empty : 0)))
+  done
+  awk -v name="$name" -v n="$n" -v a="${times[0]}" -v b="${times[1]}" 'BEGIN {
+    printf "%-9s n=%-11d %8.3f s   2n: %8.3f s   ratio %5.2f\n", name, n, a / 1e9, b / 1e9, (a > 0 ? b / a : 0)
+  }'
+}
+
+echo "empty run: $(awk -v t="$empty" 'BEGIN { printf "%.3f s", t / 1e9 }') (taken off every figure)"
+measure backward 200000
+measure forward 200000
+measure replace 200000
+measure split 200000
+measure circle 2147483648
+measure ellipse 2147483648
+measure fill 2147483648

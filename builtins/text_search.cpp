@@ -1,0 +1,25 @@
+#include "builtins/text_search.h"
+
+namespace tavrel {
+
+TextSearch::TextSearch(std::string_view sought, bool caseBlind) : caseBlind_(caseBlind) {
+  sought_.reserve(sought.size());
+  for (char c : sought) sought_.push_back(Fold(c));
+  border_.assign(sought_.size(), 0);
+  for (size_t k = 1, length = 0; k < sought_.size(); ++k) {
+    while (length > 0 && sought_[k] != sought_[length]) length = border_[length - 1];
+    if (sought_[k] == sought_[length]) ++length;
+    border_[k] = length;
+  }
+}
+
+size_t TextSearch::First(std::string_view text, size_t from) const {
+  size_t first = std::string_view::npos;
+  Scan(text, from, [&](size_t at) {
+    first = at;
+    return std::string_view::npos;
+  });
+  return first;
+}
+
+}  // namespace tavrel
