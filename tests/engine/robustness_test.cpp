@@ -9,8 +9,6 @@
 #include <thread>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/context.h"
 #include "engine/run.h"
@@ -82,27 +80,13 @@ TEST(RobustnessTest, RunningOutOfMemoryIsAnErrorOfTheLine) {
   };
   PrepareEngine();
   for (const auto& c : cases) {
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(pipeEnds[0]);
+    const ChildOutcome outcome = RunInChildProcess([&] {
       rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
       setrlimit(RLIMIT_AS, &limit);
-      std::string error = RunScript(c.script).lastError;
-      (void)!write(pipeEnds[1], error.data(), error.size());
-      _exit(0);
-    }
-    close(pipeEnds[1]);
-    std::string error;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<size_t>(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": the run ended the process";
-    EXPECT_EQ(error, c.error) << c.name;
+      return RunScript(c.script).lastError;
+    });
+    EXPECT_TRUE(outcome.exited) << c.name << ": the run ended the process";
+    EXPECT_EQ(outcome.output, c.error) << c.name;
   }
 #endif
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,28 @@ std::string Lines(std::initializer_list<std::string_view> lines) {
     text += line;
   }
   return text;
+}
+
+ChildOutcome RunInChildProcess(const std::function<std::string()>& work) {
+  ChildOutcome outcome;
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return outcome;
+  const pid_t child = fork();
+  if (child < 0) return outcome;
+  if (child == 0) {
+    close(pipeEnds[0]);
+    const std::string output = work();
+    (void)!write(pipeEnds[1], output.data(), output.size());
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) outcome.output.append(buffer, static_cast<size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  outcome.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return outcome;
 }
 
 TemporaryFolder::TemporaryFolder() {

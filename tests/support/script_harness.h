@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,16 @@ size_t ExpectRegisteredInOrder(std::initializer_list<const char*> names);
 
 // Lines joined with CR LF.
 std::string Lines(std::initializer_list<std::string_view> lines);
+
+// What a child process handed back, and whether it ended normally (not by a signal).
+struct ChildOutcome {
+  bool exited = false;
+  std::string output;
+};
+
+// Runs work() in a forked child process (for limits and users that must not reach the
+// test itself) and hands back the text it returns.
+ChildOutcome RunInChildProcess(const std::function<std::string()>& work);
 
 // A folder under the system's temporary directory, removed when the object goes.
 class TemporaryFolder {
