@@ -1,6 +1,8 @@
 #include "engine/paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -27,28 +29,31 @@ std::string ScriptPathText(std::string_view fileSystemPath) { return Utf8ToGbk(f
 namespace {
 
 // Reads an open file to its end and closes it; with `regularOnly`, anything but a regular
-// file is refused.
+// file is refused. The bytes go straight into the text: a buffer on the stack would sit on
+// top of the deepest 调用 chain.
 bool ReadOpenFile(int fd, bool regularOnly, std::string& contents) {
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
-    close(fd);
-    return false;
-  }
-  contents.clear();
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    contents.append(buffer, static_cast<size_t>(n));
+  bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && (!regularOnly || S_ISREG(st.st_mode));
+  // One byte more than the file declares shows its end without another step.
+  const uint64_t declared = ok && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  size_t used = 0;
+  if (ok) contents.resize(std::max<size_t>(static_cast<size_t>(declared) + 1, 4096));
+  while (ok) {
+    if (used == contents.size()) contents.resize(contents.size() * 2);
+    ssize_t n = read(fd, contents.data() + used, contents.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    used += static_cast<size_t>(n);
   }
   close(fd);
-  return true;
+  if (ok) {
+    contents.resize(used);
+  } else {
+    contents.clear();
+  }
+  return ok;
 }
 
 }  // namespace
