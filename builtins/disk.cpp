@@ -16,6 +16,7 @@
 #include "engine/classroom.h"
 #include "engine/conventions.h"
 #include "engine/gbk_text.h"
+#include "engine/memory_limit.h"
 #include "engine/paths.h"
 #include "engine/registry.h"
 #include "engine/run.h"
@@ -355,6 +356,8 @@ void WriteTextFile(ExecutorIndex e) {
 void ReadBinaryFile(ExecutorIndex e) {
   const std::string contents = ReadFileBytes(PathArgument(e, 2));
   std::vector<std::string> bytes;
+  // Every byte becomes a member of its own, many times the file's size.
+  EnsureScriptMemory(uint64_t{contents.size()} * sizeof(std::string));
   bytes.reserve(contents.size());
   for (unsigned char byte : contents) bytes.push_back(WholeToText(byte));
   FillArrayResult(e, ArgumentName(e, 1), bytes);

@@ -12,6 +12,7 @@
 #include "builtins/groups.h"
 #include "builtins/text_search.h"
 #include "engine/gbk_text.h"
+#include "engine/memory_limit.h"
 
 namespace tavrel {
 
@@ -34,7 +35,10 @@ void TextResult(ExecutorIndex e, std::string text) { SetResultValue(e, std::move
 // place rather than copied once more.
 void Concatenate(ExecutorIndex e) {
   std::string joined = ArgumentValue(e, 1);
-  joined += ArgumentValue(e, 2);
+  const std::string second = ArgumentValue(e, 2);
+  EnsureScriptMemory(uint64_t{joined.size()} + second.size(), kTextCopies);
+  joined.reserve(joined.size() + second.size());
+  joined += second;
   TextResult(e, std::move(joined));
 }
 
@@ -118,6 +122,7 @@ void LowerCase(ExecutorIndex e) { TextResult(e, ToLowerText(ArgumentValue(e, 1))
 // The full-width form: the inverse of HalfWidthFold for the printable ASCII characters.
 std::string FullWidthText(std::string_view text) {
   std::string out;
+  EnsureScriptMemory(uint64_t{text.size()} * 2, kTextCopies);
   out.reserve(text.size() * 2);
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = Byte(text, i);
@@ -154,6 +159,7 @@ void ReplaceRange(ExecutorIndex e) {
   std::string replacement = ArgumentValue(e, 4);
   size_t p = std::min(StartOffset(start), text.size());
   size_t removed = std::min(static_cast<size_t>(std::max(count, 0)), text.size() - p);
+  EnsureScriptMemory(uint64_t{text.size()} - removed + replacement.size(), kTextCopies);
   text.replace(p, removed, replacement);
   TextResult(e, std::move(text));
 }
@@ -175,13 +181,13 @@ void ReplaceOccurrences(ExecutorIndex e) {
   size_t kept = 0;
   int64_t replaced = 0;
   TextSearch(sought, caseBlind).Scan(text, from, [&](size_t at) {
-    out.append(std::string_view(text).substr(kept, at - kept));
-    out.append(replacement);
+    AppendScriptText(out, std::string_view(text).substr(kept, at - kept));
+    AppendScriptText(out, replacement);
     kept = at + sought.size();
     ++replaced;
     return limit >= 0 && replaced >= limit ? std::string_view::npos : kept;
   });
-  out.append(std::string_view(text).substr(kept));
+  AppendScriptText(out, std::string_view(text).substr(kept));
   TextResult(e, std::move(out));
 }
 
@@ -191,6 +197,7 @@ void RepeatText(ExecutorIndex e) {
   if (count <= 0 || text.empty()) return TextResult(e, std::string());
   if (static_cast<uint64_t>(count) * text.size() > kMaxRepeatedTextBytes) return TextResult(e, std::string());
   std::string out;
+  EnsureScriptMemory(static_cast<uint64_t>(count) * text.size(), kTextCopies);
   out.reserve(static_cast<size_t>(count) * text.size());
   for (int32_t n = 0; n < count; ++n) out += text;
   TextResult(e, std::move(out));
@@ -232,7 +239,12 @@ std::vector<std::string> SplitPieces(std::string_view text, std::string_view sep
     return pieces;
   }
   auto reached = [&] { return limit >= 0 && static_cast<int64_t>(pieces.size()) >= limit; };
-  auto add = [&](std::string_view piece) { pieces.emplace_back(piece); };
+  // A text of separators alone gives as many empty pieces, each the size of a text.
+  auto add = [&](std::string_view piece) {
+    if (pieces.size() == pieces.capacity())
+      EnsureScriptMemory(uint64_t{std::max<size_t>(pieces.size() * 2, 1)} * sizeof(std::string));
+    pieces.emplace_back(piece);
+  };
   size_t pieceStart = 0;
   TextSearch(separator, false).Scan(text, 0, [&](size_t at) {
     add(text.substr(pieceStart, at - pieceStart));

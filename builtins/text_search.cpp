@@ -1,8 +1,11 @@
 #include "builtins/text_search.h"
 
+#include "engine/memory_limit.h"
+
 namespace tavrel {
 
 TextSearch::TextSearch(std::string_view sought, bool caseBlind) : caseBlind_(caseBlind) {
+  EnsureScriptMemory(uint64_t{sought.size()} * sizeof(size_t));
   sought_.reserve(sought.size());
   for (char c : sought) sought_.push_back(Fold(c));
   border_.assign(sought_.size(), 0);

@@ -11,6 +11,7 @@
 
 #include "engine/encoding.h"
 #include "engine/gbk_text.h"
+#include "engine/memory_limit.h"
 
 namespace tavrel {
 
@@ -30,17 +31,26 @@ namespace {
 
 // Reads an open file to its end and closes it; with `regularOnly`, anything but a regular
 // file is refused. The bytes go straight into the text: a buffer on the stack would sit on
-// top of the deepest 调用 chain.
+// top of the deepest 调用 chain. A file that would not fit in the memory left (/proc/kcore
+// declares 128 TiB) cannot be read.
 bool ReadOpenFile(int fd, bool regularOnly, std::string& contents) {
   if (fd < 0) return false;
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && (!regularOnly || S_ISREG(st.st_mode));
   // One byte more than the file declares shows its end without another step.
   const uint64_t declared = ok && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  ok = ok && FitsScriptMemory(declared + 1, kTextCopies);
   size_t used = 0;
   if (ok) contents.resize(std::max<size_t>(static_cast<size_t>(declared) + 1, 4096));
   while (ok) {
-    if (used == contents.size()) contents.resize(contents.size() * 2);
+    if (used == contents.size()) {
+      const size_t grown = contents.size() * 2;
+      if (!FitsScriptMemory(grown, kTextCopies)) {
+        ok = false;
+        break;
+      }
+      contents.resize(grown);
+    }
     ssize_t n = read(fd, contents.data() + used, contents.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;

@@ -5,6 +5,7 @@
 
 #include "engine/conventions.h"
 #include "engine/gbk_text.h"
+#include "engine/memory_limit.h"
 
 namespace tavrel {
 
@@ -13,7 +14,30 @@ const std::string& EmptyText() {
   return empty;
 }
 
-void Variable::Resize(int32_t n) { members_.resize(static_cast<size_t>(std::max(n, 0))); }
+namespace {
+
+// Arrays are as large as scripts make them (定义数组 of a thousand million members), so
+// their growth asks for the memory first.
+void EnsureMemberRoom(const std::vector<std::string>& members, size_t count) {
+  if (count > members.capacity()) EnsureScriptMemory(uint64_t{count} * sizeof(std::string));
+}
+
+void EnsureRoomForOneMore(const std::vector<std::string>& members) {
+  if (members.size() == members.capacity()) EnsureMemberRoom(members, std::max<size_t>(members.size() * 2, 1));
+}
+
+}  // namespace
+
+void Variable::Resize(int32_t n) {
+  const size_t count = static_cast<size_t>(std::max(n, 0));
+  EnsureMemberRoom(members_, count);
+  members_.resize(count);
+}
+
+void Variable::Append(std::string_view text) {
+  EnsureRoomForOneMore(members_);
+  members_.emplace_back(text);
+}
 
 void Variable::SetMember(int32_t i, std::string_view text) {
   if (members_.empty()) {
@@ -29,7 +53,9 @@ const std::string& Variable::GetMember(int32_t i) const {
 }
 
 void Variable::Insert(int32_t pos, std::string_view text) {
-  if (pos >= 1 && pos <= Count() + 1) members_.emplace(members_.begin() + (pos - 1), text);
+  if (pos < 1 || pos > Count() + 1) return;
+  EnsureRoomForOneMore(members_);
+  members_.emplace(members_.begin() + (pos - 1), text);
 }
 
 int32_t Variable::Delete(int32_t pos, int32_t n) {
@@ -158,7 +184,12 @@ std::vector<std::string> VariableTable::GetMembers(std::string_view name) const 
   SplitNameResult split;
   SplitName(name, split);
   const Variable* v = Find(split.base);
-  return v ? v->GetMembers() : std::vector<std::string>();
+  if (!v) return {};
+  // The copy (复制数组) needs as much memory again as the array holds.
+  uint64_t bytes = uint64_t{v->GetMembers().size()} * sizeof(std::string);
+  for (const std::string& member : v->GetMembers()) bytes += member.size();
+  EnsureScriptMemory(bytes);
+  return v->GetMembers();
 }
 
 void VariableTable::SetMembers(std::string_view name, std::vector<std::string> members) {

@@ -19,7 +19,7 @@ class Variable {
   const std::string& GetName() const { return name_; }
   void SetMember(int32_t i, std::string_view text);
   const std::string& GetMember(int32_t i) const;
-  void Append(std::string_view text) { members_.emplace_back(text); }
+  void Append(std::string_view text);
   void Insert(int32_t pos, std::string_view text);
   int32_t Delete(int32_t pos, int32_t n);
   void Clear() { members_.clear(); }
