@@ -30,22 +30,22 @@ std::string ScriptPathText(std::string_view fileSystemPath) { return Utf8ToGbk(f
 namespace {
 
 // Reads an open file to its end and closes it; with `regularOnly`, anything but a regular
-// file is refused. The bytes go straight into the text: a buffer on the stack would sit on
-// top of the deepest 调用 chain. A file that would not fit in the memory left (/proc/kcore
-// declares 128 TiB) cannot be read.
-bool ReadOpenFile(int fd, bool regularOnly, std::string& contents) {
+// file is refused, and so is one larger than maxBytes. The bytes go straight into the
+// text: a buffer on the stack would sit on top of the deepest 调用 chain. A file that would
+// not fit in the memory left (/proc/kcore declares 128 TiB) cannot be read either.
+bool ReadOpenFile(int fd, bool regularOnly, uint64_t maxBytes, std::string& contents) {
   if (fd < 0) return false;
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && (!regularOnly || S_ISREG(st.st_mode));
   // One byte more than the file declares shows its end without another step.
   const uint64_t declared = ok && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-  ok = ok && FitsScriptMemory(declared + 1, kTextCopies);
+  ok = ok && declared <= maxBytes && FitsScriptMemory(declared + 1, kTextCopies);
   size_t used = 0;
   if (ok) contents.resize(std::max<size_t>(static_cast<size_t>(declared) + 1, 4096));
   while (ok) {
     if (used == contents.size()) {
       const size_t grown = contents.size() * 2;
-      if (!FitsScriptMemory(grown, kTextCopies)) {
+      if (used > maxBytes || !FitsScriptMemory(grown, kTextCopies)) {
         ok = false;
         break;
       }
@@ -58,6 +58,7 @@ bool ReadOpenFile(int fd, bool regularOnly, std::string& contents) {
     used += static_cast<size_t>(n);
   }
   close(fd);
+  ok = ok && used <= maxBytes;
   if (ok) {
     contents.resize(used);
   } else {
@@ -69,13 +70,13 @@ bool ReadOpenFile(int fd, bool regularOnly, std::string& contents) {
 }  // namespace
 
 bool ReadWholeFile(const std::string& fileSystemPath, std::string& contents) {
-  return ReadOpenFile(open(fileSystemPath.c_str(), O_RDONLY | O_CLOEXEC), false, contents);
+  return ReadOpenFile(open(fileSystemPath.c_str(), O_RDONLY | O_CLOEXEC), false, UINT64_MAX, contents);
 }
 
-bool ReadRegularFile(const std::string& fileSystemPath, std::string& contents) {
+bool ReadRegularFile(const std::string& fileSystemPath, std::string& contents, uint64_t maxBytes) {
   // Without O_NONBLOCK, opening a named pipe would wait for a writer; a regular file reads
   // the same either way.
-  return ReadOpenFile(open(fileSystemPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), true, contents);
+  return ReadOpenFile(open(fileSystemPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), true, maxBytes, contents);
 }
 
 bool WriteFileReplacing(const std::string& fileSystemPath, std::string_view contents) {

@@ -2,6 +2,7 @@
 // is code page 936 while Linux file names are UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,8 @@ bool ReadWholeFile(const std::string& fileSystemPath, std::string& contents);
 
 // Reads a whole regular file; false for anything else (a folder, a named pipe, a device)
 // without waiting: opening a pipe waits for a writer, and a device may never end, out of
-// reach of the stop window.
-bool ReadRegularFile(const std::string& fileSystemPath, std::string& contents);
+// reach of the stop window. False too for a file larger than maxBytes, which is not read.
+bool ReadRegularFile(const std::string& fileSystemPath, std::string& contents, uint64_t maxBytes = UINT64_MAX);
 
 // Replaces a file through a temporary file in the same folder and a rename, so that a
 // failed write leaves the old file as it was. False when the write failed.

@@ -3,12 +3,24 @@
 #pragma once
 
 #include <QImage>
+#include <cstdint>
 #include <string_view>
 
 namespace tavrel {
 
+// Larger pictures are refused rather than allocated, by the size their header declares
+// (Qt's readers have the same kind of limit: 256 MiB of 32-bit pixels).
+inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
+
+// A larger file is no picture that the canvas takes, and is never read: the largest file a
+// picture within the pixel limit needs is a PCX of four planes with every byte written as
+// a run, eight bytes a pixel (512 MiB). Qt's readers take lengths below 2 GiB only.
+inline constexpr uint64_t kMaxPictureFileBytes = uint64_t{1} << 30;
+
 // The picture as an opaque RGB32 image (icons, cursors and any other transparency drawn
-// on white), or a null image when the data is of no known format or does not decode.
+// on white), or a null image when the data is of no known format, declares more pixels
+// than kMaxPicturePixels, or does not decode. Throws std::bad_alloc when the picture
+// would not fit in the memory left to the script (EnsureScriptMemory).
 QImage DecodePicture(std::string_view bytes);
 
 // PCX: version 5 or lower with 8 bits per pixel (one plane with the 256-colour palette at

@@ -58,7 +58,7 @@ void DrawPictureLayout(PanelState& s, const QImage& picture, int64_t left, int64
 bool ReadPictureFile(std::string_view pathText, std::string& bytes) {
   if (pathText.empty()) return false;
   const std::string path = FileSystemPath(pathText);
-  return !ClassroomRefusesPath(path, ClassroomUse::kLookInside) && ReadRegularFile(path, bytes);
+  return !ClassroomRefusesPath(path, ClassroomUse::kLookInside) && ReadRegularFile(path, bytes, kMaxPictureFileBytes);
 }
 
 bool TurtlePanel::LoadPictureFile(std::string_view pathText, int32_t x, int32_t y, std::optional<int32_t> width,
@@ -88,8 +88,11 @@ ColorValue TurtlePanel::GetPixelColor(double x, double y) const {
 
 void TurtlePanel::SetBackgroundPicture(std::string bytes) {
   PanelState& s = *state_;
+  // Decoded first: a picture too large for the memory left throws, and the panel keeps
+  // its background as it was.
+  QImage picture = bytes.empty() ? QImage() : DecodePicture(bytes);
   s.pictureData = std::move(bytes);
-  s.picture = s.pictureData.empty() ? QImage() : DecodePicture(s.pictureData);
+  s.picture = std::move(picture);
   RebuildBackground(s, true);
 }
 
