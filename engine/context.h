@@ -35,7 +35,6 @@ class ScriptContext : public VariableTable {
     result_.kind = kind;
     result_.text = std::move(text);
   }
-  const Token& ResultToken() const { return result_; }
 
   // Error state of the line in progress.
   bool HasError() const { return errorFlag_; }

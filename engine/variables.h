@@ -15,7 +15,6 @@ class Variable {
 
   void Resize(int32_t n);
   int32_t Count() const { return static_cast<int32_t>(members_.size()); }
-  void SetName(std::string name) { name_ = std::move(name); }
   const std::string& GetName() const { return name_; }
   void SetMember(int32_t i, std::string_view text);
   const std::string& GetMember(int32_t i) const;
