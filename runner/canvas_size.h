@@ -5,6 +5,10 @@
 
 namespace tavrel {
 
+// The canvas that tavrel-run draws on without --canvas.
+inline constexpr int kDefaultCanvasWidth = 800;
+inline constexpr int kDefaultCanvasHeight = 600;
+
 // The largest canvas side accepted.
 inline constexpr int kMaxCanvasSide = 16384;
 

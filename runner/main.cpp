@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   using namespace tavrel;
   std::string scriptPath;
   std::string savePath;
-  int canvasWidth = 800, canvasHeight = 600;
+  int canvasWidth = kDefaultCanvasWidth, canvasHeight = kDefaultCanvasHeight;
   bool optionsEnded = false;
   bool classroom = false;
   for (int i = 1; i < argc; ++i) {

@@ -7,6 +7,7 @@
 
 #include "engine/console_messages.h"
 #include "runner/canvas_module.h"
+#include "runner/canvas_size.h"
 
 namespace tavrel::grade {
 
@@ -153,14 +154,18 @@ Result GradeSubmission(const Submission& submission, const Task& task, const Gra
     return result;
   }
 
-  const fs::path drawingPath = job / "drawing.png";
-  SandboxJob run;
-  run.command = {settings.runner, "--classroom", "--save", drawingPath.string()};
   int width = task.canvasWidth, height = task.canvasHeight;
   if (width == 0 && !task.reference.isNull()) {
     width = task.reference.width();
     height = task.reference.height();
   }
+  // The drawing comes back as a BMP, which the runner writes at once, unless it would pass
+  // the file limit: a PNG's filters and compression cost more than the rest of most runs.
+  const uint64_t bmpBytes = 54 + ((static_cast<uint64_t>(width > 0 ? width : kDefaultCanvasWidth) * 3 + 3) & ~3ull) *
+                                     static_cast<uint64_t>(width > 0 ? height : kDefaultCanvasHeight);
+  const fs::path drawingPath = job / (bmpBytes <= settings.limits.fileBytes ? "drawing.bmp" : "drawing.png");
+  SandboxJob run;
+  run.command = {settings.runner, "--classroom", "--save", drawingPath.string()};
   if (width > 0) run.command.insert(run.command.end(), {"--canvas", std::to_string(width) + "x" + std::to_string(height)});
   run.command.push_back((work / fs::path(submission.script).filename()).string());
   run.jobFolder = job.string();
