@@ -334,12 +334,12 @@ std::string ReadFileBytes(const std::string& path) {
   return contents;
 }
 
-// Replaces the file's contents through WriteFileReplacing, so a failed write leaves the old
-// file whole.
+// Replaces the file's contents through RewriteFile, so a failed write leaves the old file
+// whole wherever a temporary file can be made beside it.
 bool WriteFileBytes(const std::string& path, std::string_view bytes) {
   std::string replaced;
   return ReplaceableFile(path, replaced) && !ClassroomRefusesWrite(replaced, bytes.size()) &&
-         WriteFileReplacing(replaced, bytes);
+         RewriteFile(replaced, bytes);
 }
 
 void ReadTextFile(ExecutorIndex e) {

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/paths.h"
+
 namespace tavrel {
 
 namespace {
@@ -235,8 +237,8 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
   if (stat(replaced.c_str(), &targetStatus) == 0 && targetStatus.st_dev == sourceStatus.st_dev &&
       targetStatus.st_ino == sourceStatus.st_ino)
     return false;
-  std::string temporary = replaced + ".tmp-XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  std::string temporary;
+  int fd = CreateTemporaryFileBeside(replaced, temporary);
   if (fd < 0) return false;
   bool ok = true;
   char buffer[65536];

@@ -292,7 +292,7 @@ bool WriteProfileValue(const std::string& path, std::string_view section, std::s
   if (!missing && (!ReplaceableFile(path, target) || access(target.c_str(), W_OK) != 0)) return false;
   std::string updated = WithProfileValue(contents, section, item, value);
   if (!missing && updated == contents) return true;
-  return WriteFileReplacing(target, updated);
+  return RewriteFile(target, updated);
 }
 
 }  // namespace tavrel

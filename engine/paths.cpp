@@ -79,13 +79,28 @@ bool ReadRegularFile(const std::string& fileSystemPath, std::string& contents, u
   return ReadOpenFile(open(fileSystemPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), true, maxBytes, contents);
 }
 
-bool WriteFileReplacing(const std::string& fileSystemPath, std::string_view contents) {
+namespace {
+
+bool WriteAll(int fd, std::string_view contents, off_t offset) {
+  for (size_t written = 0; written < contents.size();) {
+    ssize_t n = pwrite(fd, contents.data() + written, contents.size() - written, offset + static_cast<off_t>(written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+enum class Replaced { kYes, kNo, kNoTemporaryFile };
+
+Replaced ReplaceThroughTemporaryFile(const std::string& fileSystemPath, std::string_view contents) {
+  if (fileSystemPath.empty()) return Replaced::kNo;
   struct stat existing;
   bool exists = stat(fileSystemPath.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return false;
-  std::string temporary = fileSystemPath + ".tmp-XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
+  if (exists && S_ISDIR(existing.st_mode)) return Replaced::kNo;
+  std::string temporary;
+  int fd = CreateTemporaryFileBeside(fileSystemPath, temporary);
+  if (fd < 0) return errno == EACCES || errno == EPERM ? Replaced::kNoTemporaryFile : Replaced::kNo;
   // Keep the permissions of the file being replaced; a new file gets the usual ones.
   mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
   if (!exists) {
@@ -94,21 +109,48 @@ bool WriteFileReplacing(const std::string& fileSystemPath, std::string_view cont
     mode &= ~mask;
   }
   fchmod(fd, mode);
-  size_t written = 0;
-  bool ok = true;
-  while (written < contents.size()) {
-    ssize_t n = write(fd, contents.data() + written, contents.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    written += static_cast<size_t>(n);
-  }
+  bool ok = WriteAll(fd, contents, 0);
   if (close(fd) != 0) ok = false;
   if (ok && rename(temporary.c_str(), fileSystemPath.c_str()) != 0) ok = false;
   if (!ok) unlink(temporary.c_str());
+  return ok ? Replaced::kYes : Replaced::kNo;
+}
+
+// Writes over an existing regular file where it stands. The space for what is longer than
+// the old contents is taken first, so that on a full disk the file stays as it was.
+bool RewriteInPlace(const std::string& fileSystemPath, std::string_view contents) {
+  int fd = open(fileSystemPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && contents.size() > static_cast<uint64_t>(st.st_size) &&
+      fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(contents.size())) != 0)
+    ok = errno == EOPNOTSUPP || errno == ENOSYS;
+  ok = ok && WriteAll(fd, contents, 0) && ftruncate(fd, static_cast<off_t>(contents.size())) == 0;
+  if (close(fd) != 0) ok = false;
   return ok;
+}
+
+}  // namespace
+
+int CreateTemporaryFileBeside(const std::string& fileSystemPath, std::string& temporary) {
+  const size_t slash = fileSystemPath.rfind('/');
+  temporary = slash == std::string::npos ? std::string() : fileSystemPath.substr(0, slash + 1);
+  temporary += ".tavrel-XXXXXX";
+  return mkostemp(temporary.data(), O_CLOEXEC);
+}
+
+bool WriteFileReplacing(const std::string& fileSystemPath, std::string_view contents) {
+  return ReplaceThroughTemporaryFile(fileSystemPath, contents) == Replaced::kYes;
+}
+
+bool RewriteFile(const std::string& fileSystemPath, std::string_view contents) {
+  switch (ReplaceThroughTemporaryFile(fileSystemPath, contents)) {
+    case Replaced::kYes: return true;
+    case Replaced::kNo: return false;
+    case Replaced::kNoTemporaryFile: return RewriteInPlace(fileSystemPath, contents);
+  }
+  return false;
 }
 
 }  // namespace tavrel

@@ -24,7 +24,19 @@ bool ReadWholeFile(const std::string& fileSystemPath, std::string& contents);
 bool ReadRegularFile(const std::string& fileSystemPath, std::string& contents, uint64_t maxBytes = UINT64_MAX);
 
 // Replaces a file through a temporary file in the same folder and a rename, so that a
-// failed write leaves the old file as it was. False when the write failed.
+// failed write (a full disk) leaves the old file as it was. False when the write failed;
+// a name too long for the file system then leaves nothing behind.
 bool WriteFileReplacing(const std::string& fileSystemPath, std::string_view contents);
+
+// The same, and where the folder lets no new file be made beside the file (a folder the
+// user may not write to, holding a file they may), the file is written over in place, as a
+// program that opens a file for writing does.
+bool RewriteFile(const std::string& fileSystemPath, std::string_view contents);
+
+// Creates and opens an empty temporary file in the folder of the path, with a short name
+// of its own ("." followed by 13 bytes), so that beside a file whose name is as long as
+// the file system allows there is still room for it. Returns the descriptor, or -1 with
+// errno set.
+int CreateTemporaryFileBeside(const std::string& fileSystemPath, std::string& temporary);
 
 }  // namespace tavrel

@@ -1,6 +1,7 @@
 // The canvas module of tavrel-run (runner/canvas_module.h).
 #include "runner/canvas_module.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
@@ -29,9 +30,19 @@ class ModuleCanvas final : public RunnerCanvas {
 
   BuiltinHandler Handler(std::string_view name) const override { return TurtleCanvasHandler(name); }
 
+  // The picture is encoded in memory first and replaces the file through a temporary one,
+  // so that a full disk leaves an older picture of that name whole.
   bool Save(const std::string& path, std::string_view format) const override {
-    if (format == "png") return panel_.CompositeImage().save(QString::fromLocal8Bit(path.c_str()), "PNG");
-    return WriteFileReplacing(path, EncodeBmp24(panel_.CompositeImage()));
+    std::string bytes;
+    if (format == "png") {
+      QByteArray png;
+      QBuffer buffer(&png);
+      if (buffer.open(QIODevice::WriteOnly) && panel_.CompositeImage().save(&buffer, "PNG"))
+        bytes.assign(png.constData(), static_cast<size_t>(png.size()));
+    } else {
+      bytes = EncodeBmp24(panel_.CompositeImage());
+    }
+    return !bytes.empty() && WriteFileReplacing(path, bytes);
   }
 
  private:

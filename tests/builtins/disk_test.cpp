@@ -482,6 +482,67 @@ TEST_F(DiskTest, FailedWritesKeepTheOldFile) {
   EXPECT_EQ(entries, 2);
 }
 
+// 83 two-byte characters make 249 bytes of UTF-8, which the file system holds: each writer
+// can write that name, since its temporary file has a short name of its own. 86 make 258
+// bytes, more than a name can have: the write fails and leaves nothing behind.
+TEST_F(DiskTest, NamesAsLongAsTheFileSystemHolds) {
+  std::string longest, tooLong;
+  for (int i = 0; i < 83; ++i) longest += "文";
+  for (int i = 0; i < 86; ++i) tooLong += "文";
+  ASSERT_EQ(FileSystemPath(longest).size(), 249u);
+  Put("源.txt", "copied");
+  const ExpressionCase cases[] = {
+      {"text file", "写文本文件(\"@/" + longest + "\",\"text\")", "1"},
+      {"text file again", "写文本文件(\"@/" + longest + "\",\"again\")", "1"},
+      {"binary file", "写二进制文件(无,\"@/" + longest.substr(6) + "\")", "1"},
+      {"configuration file", "写配置项(\"@/" + longest.substr(2) + "\",\"s\",\"k\",\"v\")", "1"},
+      {"copy", "复制文件(\"@/源.txt\",\"@/" + longest.substr(4) + "\")", "1"},
+      {"too long: text file", "写文本文件(\"@/" + tooLong + "\",\"text\")", "0"},
+      {"too long: configuration file", "写配置项(\"@/" + tooLong + "\",\"s\",\"k\",\"v\")", "0"},
+      {"too long: copy", "复制文件(\"@/源.txt\",\"@/" + tooLong + "\")", "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Evaluate(WithFolder(c.expression, folder_.path())), c.expected) << c.name;
+  EXPECT_EQ(Contents(F(longest)), "again");
+  EXPECT_EQ(Contents(F(longest.substr(2))), "[s]\r\nk=v\r\n");
+  EXPECT_EQ(Contents(F(longest.substr(4))), "copied");
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder_.path())) entries += entry.exists() ? 1 : 0;
+  EXPECT_EQ(entries, 5) << "the four long names and the source, no temporary file";
+}
+
+// In a folder where no new file can be made, a file that may be written is written over in
+// place by the three writers, as a program that opens it for writing does; a new file still
+// cannot be made there. The writes run in a child process, as a user without the right to
+// write to the folder (root passes by every permission, so the child becomes "nobody").
+TEST_F(DiskTest, FilesInAReadOnlyFolderAreRewrittenInPlace) {
+  const std::string folder = P("只读夹");
+  ASSERT_EQ(mkdir(FileSystemPath(folder).c_str(), 0755), 0);
+  Put("只读夹/文.txt", "old text");
+  Put("只读夹/二.bin", "old");
+  Put("只读夹/配.ini", "[s]\r\nk=1\r\n");
+  for (const char* name : {"只读夹/文.txt", "只读夹/二.bin", "只读夹/配.ini"}) ASSERT_EQ(chmod(F(name).c_str(), 0666), 0);
+  ASSERT_EQ(chmod(FileSystemPath(folder).c_str(), 0555), 0);
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  const std::string script = WithFolder(Lines({
+      "定义数组(字节,2)", "字节.1=72", "字节.2=105",
+      "控台输出(写文本文件(\"@/只读夹/文.txt\",\"new\"))",
+      "控台输出(写二进制文件(字节,\"@/只读夹/二.bin\"))",
+      "控台输出(写配置项(\"@/只读夹/配.ini\",\"s\",\"k\",\"a longer value\"))",
+      "控台输出(写文本文件(\"@/只读夹/新.txt\",\"x\"))",
+  }), folder_.path());
+  const ChildOutcome outcome = RunInChildProcess([&] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return std::string("cannot become nobody");
+    return RunScript(script).console;
+  });
+  chmod(FileSystemPath(folder).c_str(), 0755);
+  ASSERT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.output, "1\r\n1\r\n1\r\n0\r\n");
+  EXPECT_EQ(Contents(F("只读夹/文.txt")), "new");
+  EXPECT_EQ(Contents(F("只读夹/二.bin")), "Hi");
+  EXPECT_EQ(Contents(F("只读夹/配.ini")), "[s]\r\nk=a longer value\r\n");
+  EXPECT_FALSE(fs::exists(F("只读夹/新.txt")));
+}
+
 TEST_F(DiskTest, BinaryFiles) {
   RunOutcome outcome = RunScript(Lines({
       "定义数组(字节,4)",

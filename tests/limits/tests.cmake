@@ -2,7 +2,7 @@
 # Each test makes its limit itself where the machine lets it and is skipped with its reason
 # elsewhere.
 if(NOT TAVREL_ENGINE_ONLY)
-  foreach(test memory_cgroup)
+  foreach(test memory_cgroup full_disk)
     add_test(NAME limits/${test}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${test}.sh $<TARGET_FILE:tavrel-run> ${PROJECT_SOURCE_DIR})
     set_tests_properties(limits/${test} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:"

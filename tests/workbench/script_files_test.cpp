@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "engine/encoding.h"
 #include "tests/workbench/modal_script.h"
@@ -39,6 +41,26 @@ QString RenamePrompt(const QString& name, const QString& initial) {
 
 // A name longer than a file name can be: no one, not even the superuser, can write it.
 const QString kTooLong = QString(300, QLatin1Char('x'));
+
+// Files cannot grow beyond `bytes` while it lasts; a write beyond fails with EFBIG instead
+// of ending the program.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, signal_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*signal_)(int);
+};
 
 }  // namespace
 
@@ -134,14 +156,21 @@ class ScriptFilesTest : public QObject {
     QCOMPARE(bench.window.Code()->windowTitle(), QStringLiteral("代码编辑框"));
     QCOMPARE(bench.folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
-    // The file of the editor can be written only through a temporary file beside it, whose
-    // name would be too long here: the save fails and the old content stays whole.
+    // A save that fails half way (at a file-size limit here, which holds for the superuser
+    // too, as a full disk would) leaves the old content whole and no temporary file.
     const QString name = QString(246, QLatin1Char('y')) + QStringLiteral(".txt");
     bench.Put(name, "old");
     bench.SetCurrent(name);
-    QCOMPARE(bench.Flow({"确定"}, [&] { bench.CodeButton("按钮保存"); }), QStringList{kSaveFailed});
+    {
+      const FileSizeLimit limit(2);
+      QCOMPARE(bench.Flow({"确定"}, [&] { bench.CodeButton("按钮保存"); }), QStringList{kSaveFailed});
+    }
     QCOMPARE(bench.Get(name), QByteArray("old"));
-    QCOMPARE(bench.folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{name});
+    QCOMPARE(bench.folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{name});
+    // Without the limit the same long name is saved: the temporary file beside it has a
+    // short name of its own.
+    QCOMPARE(bench.Flow({}, [&] { bench.CodeButton("按钮保存"); }), QStringList());
+    QCOMPARE(bench.Get(name), Gbk(QStringLiteral("文字")));
   }
 
   void newScriptInEditor_data() {
