@@ -66,8 +66,10 @@ std::string ProfilePath(std::string_view fileName) {
     if (fileName[i] == '\\' || fileName[i] == '/') hasFolder = true;
   }
   const std::string& folder = WorkingDirectory();
-  if (hasFolder || folder.empty()) return FileSystemPath(fileName);
-  return FileSystemPath(folder) + "/" + FileSystemPath(fileName);
+  // A name that names no file (FileSystemPath gives "") must not become the folder itself.
+  const std::string name = FileSystemPath(fileName);
+  if (hasFolder || folder.empty() || name.empty()) return name;
+  return FileSystemPath(folder) + "/" + name;
 }
 
 void ReadProfileItem(ExecutorIndex e) {

@@ -87,6 +87,11 @@ Converter& Utf8ToGbkConverter() {
   return converter;
 }
 
+Converter& GbkToUtf8Converter() {
+  thread_local Converter converter("UTF-8", "CP936");
+  return converter;
+}
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates, nothing
@@ -132,8 +137,17 @@ std::string Utf8ToGbk(std::string_view utf8) {
 
 std::string GbkToUtf8(std::string_view gbk) {
   if (IsAscii(gbk)) return std::string(gbk);
-  thread_local Converter converter("UTF-8", "CP936");
-  return converter.Convert(gbk, false);
+  return GbkToUtf8Converter().Convert(gbk, false);
+}
+
+bool GbkToUtf8Exactly(std::string_view gbk, std::string& utf8) {
+  if (IsAscii(gbk)) {
+    utf8 = std::string(gbk);
+    return true;
+  }
+  size_t failure = std::string_view::npos;
+  utf8 = GbkToUtf8Converter().Convert(gbk, false, &failure);
+  return failure == std::string_view::npos;
 }
 
 FileEncoding DetectFileEncoding(std::string_view bytes) {

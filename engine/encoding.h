@@ -11,6 +11,10 @@ namespace tavrel {
 // A character that the target cannot hold becomes "?"; so does an invalid input sequence.
 std::string Utf8ToGbk(std::string_view utf8);
 std::string GbkToUtf8(std::string_view gbk);
+// The same without any replacement: false when a byte of the text is not part of a whole
+// code page 936 character (a lone lead byte, a lead byte before a byte that no character
+// continues with, 0xFF).
+bool GbkToUtf8Exactly(std::string_view gbk, std::string& utf8);
 
 // How a script or text file is stored. The program's own files and those written on
 // Windows are code page 936; files written with a Linux editor or `echo` are usually UTF-8.

@@ -22,7 +22,8 @@ std::string FileSystemPath(std::string_view path) {
     if (length == 1 && slashed[i] == '\\') slashed[i] = '/';
     i += length;
   }
-  return GbkToUtf8(slashed);
+  std::string converted;
+  return GbkToUtf8Exactly(slashed, converted) ? converted : std::string();
 }
 
 std::string ScriptPathText(std::string_view fileSystemPath) { return Utf8ToGbk(fileSystemPath); }

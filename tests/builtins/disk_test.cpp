@@ -482,6 +482,28 @@ TEST_F(DiskTest, FailedWritesKeepTheOldFile) {
   EXPECT_EQ(entries, 2);
 }
 
+// A byte that is not part of a whole code page 936 character has no file-system form. Two
+// names differing only in such a byte would otherwise meet in one file ("a" with 0xD6 or
+// 0xB0 both became "a?"), which a pattern would even read as a wildcard.
+TEST_F(DiskTest, NamesWithBrokenCharactersAreRefused) {
+  Put("ab", "kept");
+  const ExpressionCase cases[] = {
+      {"write a lone lead byte", "写文本文件(\"@/a\"$字符(214),\"X\")", "0"},
+      {"write another lone lead byte", "写文本文件(\"@/a\"$字符(176),\"Y\")", "0"},
+      {"read it back", "读文本文件(\"@/a\"$字符(214))", ""},
+      {"a lead byte before a byte no character continues with", "写文本文件(\"@/\"$字符(129,127)$\"b\",\"Z\")", "0"},
+      {"0xFF", "创建目录(\"@/\"$字符(255))", "0"},
+      {"no wildcard", "文件是否存在(\"@/a\"$字符(214))", "0"},
+      {"no copy", "复制文件(\"@/ab\",\"@/a\"$字符(214))", "0"},
+      {"no configuration file", "写配置项(\"@/a\"$字符(214),\"s\",\"k\",\"v\")", "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Evaluate(WithFolder(c.expression, folder_.path())), c.expected) << c.name;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_.path())) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"ab"});
+  EXPECT_EQ(Contents(F("ab")), "kept");
+}
+
 // 83 two-byte characters make 249 bytes of UTF-8, which the file system holds: each writer
 // can write that name, since its temporary file has a short name of its own. 86 make 258
 // bytes, more than a name can have: the write fails and leaves nothing behind.
