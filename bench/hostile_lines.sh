@@ -7,6 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runner="${TAVREL_RUN:-$root/build/bin/tavrel-run}"
 [ -x "$runner" ] || { echo "build tavrel-run first (scripts/build.sh)" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian: time)" >&2; exit 2; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -29,18 +30,21 @@ script() {
       printf '绘图模式(1)\n画笔尺寸(9)\n画椭圆(%d,%d)\n画矩形(%d,%d)\n' "$n" $((n / 2)) "$n" "$n" ;;
     fill)
       printf '置角度(30)\n画圆(%d,1)\n画矩形(%d,%d,1)\n' "$n" "$n" "$n" ;;
+    calls)  # one line of n calls
+      printf 'x=0'
+      printf '+取绝对值(1)%.0s' $(seq "$n")
+      printf '\n' ;;
   esac
 }
 
-# The best of three runs of a script file, in nanoseconds.
+# The best of three runs of a script file, in nanoseconds of CPU time (user and system):
+# on a shared machine the wall-clock time says more about the neighbours than the line.
 best() {
   local best_ns=""
   for _ in 1 2 3; do
-    local start end
-    start=$(date +%s%N)
-    "$runner" "$1" > /dev/null
-    end=$(date +%s%N)
-    local t=$((end - start))
+    local t
+    /usr/bin/time -o "$work/time" -f '%U %S' "$runner" "$1" > /dev/null
+    t=$(awk '{ printf "%d", ($1 + $2) * 1e9 }' "$work/time")
     if [ -z "$best_ns" ] || [ "$t" -lt "$best_ns" ]; then best_ns=$t; fi
   done
   echo "$best_ns"
@@ -63,7 +67,7 @@ measure() {
   }'
 }
 
-echo "empty run: $(awk -v t="$empty" 'BEGIN { printf "%.3f s", t / 1e9 }') (taken off every figure)"
+echo "CPU time of an empty run: $(awk -v t="$empty" 'BEGIN { printf "%.3f s", t / 1e9 }') (taken off every figure)"
 measure backward 200000
 measure forward 200000
 measure replace 200000
@@ -71,3 +75,4 @@ measure split 200000
 measure circle 2147483648
 measure ellipse 2147483648
 measure fill 2147483648
+measure calls 20000
