@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses of tests/fuzz with clang and runs one of them for a chosen
-# time, at the lowest priority:
-#   scripts/fuzz.sh [script|picture] [SECONDS]   (default: script, 600 seconds)
-# Findings (crashes, timeouts, running out of memory) land in build-fuzz/findings/NAME/,
-# the growing corpus in build-fuzz/corpus/NAME/. Never part of CI: fuzzing has no end.
+# Builds the libFuzzer harnesses of tests/fuzz with clang and runs them for a chosen time,
+# at a low priority:
+#   tests/fuzz/run.sh [script|picture|both] [SECONDS]   (default: both, 600 seconds)
+# "both" runs the two harnesses side by side. Findings (crashes, timeouts, running out of
+# memory) land in build-fuzz/findings/NAME/, the growing corpus in build-fuzz/corpus/NAME/,
+# and the CPU time each run took in build-fuzz/cpu-NAME.txt. Never part of CI: fuzzing has
+# no end.
 #
 # Where the machine lets us, the fuzzer runs in a memory cgroup of its own
 # (scripts/memory-cgroup.sh), so that the engine's memory checks see a real limit, as on a
 # school's desktop; elsewhere it runs without one.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 root=$PWD
-target=${1:-script}
+target=${1:-both}
 seconds=${2:-600}
-case "$target" in script | picture) ;; *)
-  echo "usage: scripts/fuzz.sh [script|picture] [SECONDS]" >&2
+case "$target" in script | picture | both) ;; *)
+  echo "usage: tests/fuzz/run.sh [script|picture|both] [SECONDS]" >&2
   exit 2
   ;;
 esac
@@ -35,7 +37,17 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f build-fuzz/CMakeCache.txt ]; then
   CXX=clang++ cmake -S tests/fuzz -B build-fuzz "${generator[@]}"
 fi
-nice -n 19 cmake --build build-fuzz --target "${target}_fuzzer"
+if [ "$target" = both ]; then
+  nice -n 10 cmake --build build-fuzz
+  status=0
+  "$0" script "$seconds" &
+  script_run=$!
+  "$0" picture "$seconds" || status=$?
+  wait "$script_run" || status=$?
+  cat build-fuzz/cpu-script.txt build-fuzz/cpu-picture.txt
+  exit "$status"
+fi
+nice -n 10 cmake --build build-fuzz --target "${target}_fuzzer"
 
 # The seed corpus: the example and lesson scripts and the golden test scripts, converted to
 # code page 936 as the engine reads them; for pictures, the test pictures.
@@ -57,7 +69,7 @@ if [ "$target" = script ]; then
       >build-fuzz/script.dict
   dictionary=(-dict="$root/build-fuzz/script.dict" -max_len=4096)
 else
-  cp tests/fuzz/../fixtures/pictures/* "$seeds/"
+  cp tests/fixtures/pictures/* "$seeds/"
   dictionary=(-max_len=65536)
 fi
 
@@ -71,9 +83,10 @@ rss_limit_mb=2800
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export QT_QPA_PLATFORM=offscreen
-# The times are wall-clock times of a process at the lowest priority, which a busy machine
-# can stretch many times over: a line counts as slow only far beyond its second.
-run=(nice -n 19 "$root/build-fuzz/${target}_fuzzer" "${dictionary[@]}" -max_total_time="$seconds"
+# The times are wall-clock times of a process at a low priority, which a busy machine can
+# stretch many times over: a line counts as slow only far beyond its second.
+run=(/usr/bin/time -o "$root/build-fuzz/cpu-$target.txt" -f "$target: %U s user, %S s system, %e s elapsed"
+  nice -n 10 "$root/build-fuzz/${target}_fuzzer" "${dictionary[@]}" -max_total_time="$seconds"
   -timeout=120 -report_slow_units=60 -rss_limit_mb=$rss_limit_mb -artifact_prefix="$root/$findings/" -print_final_stats=1
   "$root/$corpus" "$root/$seeds")
 status=0
