@@ -8,7 +8,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "engine/encoding.h"
 #include "tests/workbench/modal_script.h"
@@ -60,6 +63,43 @@ class FileSizeLimit {
  private:
   rlimit saved_{};
   void (*signal_)(int);
+};
+
+// A small tmpfs mounted over a folder while it lasts (only root may mount one); the files
+// of the folder beneath are hidden meanwhile. The workbench names its files relative to
+// its working directory, the scripts folder: that is entered again, so that it is the
+// mounted folder, and left while the disk is taken away.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const QString& folder) : path_(folder.toLocal8Bit()), working_(QDir::currentPath().toLocal8Bit()) {
+    mounted_ = getuid() == 0 && mount("tmpfs", path_.constData(), "tmpfs", 0, "size=256k") == 0;
+    if (mounted_) Enter(working_);
+  }
+  ~SmallDisk() {
+    if (!mounted_) return;
+    Enter("/");
+    umount(path_.constData());
+    Enter(working_);
+  }
+  bool mounted() const { return mounted_; }
+  // Fills the disk to its last page, so that not one more byte can be written.
+  void Fill(const QDir& folder) const {
+    const int fd = open(folder.filePath(QStringLiteral("filler")).toLocal8Bit().constData(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0) return;
+    const char page[4096] = {};
+    while (write(fd, page, sizeof page) > 0) {
+    }
+    close(fd);
+  }
+
+ private:
+  static void Enter(const QByteArray& folder) {
+    if (chdir(folder.constData()) != 0) qFatal("cannot enter %s", folder.constData());
+  }
+
+  QByteArray path_;
+  QByteArray working_;
+  bool mounted_ = false;
 };
 
 }  // namespace
@@ -171,6 +211,23 @@ class ScriptFilesTest : public QObject {
     // short name of its own.
     QCOMPARE(bench.Flow({}, [&] { bench.CodeButton("按钮保存"); }), QStringList());
     QCOMPARE(bench.Get(name), Gbk(QStringLiteral("文字")));
+  }
+
+  void savesOnAFullDiskKeepWhatWasThere() {
+    ScriptBench bench;
+    const SmallDisk disk(bench.folder.path());
+    if (!disk.mounted()) QSKIP("mounting a small tmpfs needs root");
+    bench.Put("old.txt", Gbk(QStringLiteral("旧的内容")));
+    bench.SetCurrent("old.txt");
+    bench.editor()->setText(QString(2000, QChar(0x65B0)));
+    disk.Fill(bench.folder);
+    QCOMPARE(bench.Flow({"确定"}, [&] { bench.CodeButton("按钮保存"); }), QStringList{kSaveFailed});
+    // Save as a new file fails the same way and leaves nothing behind.
+    QCOMPARE(bench.Flow({"=new", "确定"}, [&] { bench.CodeMenuButton("按钮另存"); }),
+             (QStringList{kSavePrompt, kSaveFailed}));
+    QCOMPARE(bench.Get("old.txt"), Gbk(QStringLiteral("旧的内容")));
+    QCOMPARE(bench.folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{"filler", "old.txt"}));
   }
 
   void newScriptInEditor_data() {
