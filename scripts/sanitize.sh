@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the engine and its built-ins with AddressSanitizer and UBSan and runs their tests.
+# Builds the engine and its built-ins with AddressSanitizer, UBSan and the standard library's
+# assertions (_GLIBCXX_ASSERTIONS, set by TAVREL_SANITIZE) and runs their tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 generator=()
