@@ -3,6 +3,7 @@
 # a size n and at 2n, and the time of the line itself (the run less an empty run) is
 # printed for both with their ratio. Work that grows linearly doubles (ratio near 2);
 # shapes, bounded by the canvas they can touch, stay as they are (ratio near 1).
+#   bench/hostile_lines.sh [CASE...]   (backward forward replace split circle ellipse fill calls)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runner="${TAVREL_RUN:-$root/build/bin/tavrel-run}"
@@ -44,7 +45,7 @@ best() {
   for _ in 1 2 3; do
     local t
     /usr/bin/time -o "$work/time" -f '%U %S' "$runner" "$1" > /dev/null
-    t=$(awk '{ printf "%d", ($1 + $2) * 1e9 }' "$work/time")
+    t=$(awk '{ printf "%.0f", ($1 + $2) * 1e9 }' "$work/time")
     if [ -z "$best_ns" ] || [ "$t" -lt "$best_ns" ]; then best_ns=$t; fi
   done
   echo "$best_ns"
@@ -63,16 +64,19 @@ measure() {
     times+=($((t > empty ? t - empty : 0)))
   done
   awk -v name="$name" -v n="$n" -v a="${times[0]}" -v b="${times[1]}" 'BEGIN {
-    printf "%-9s n=%-11d %8.3f s   2n: %8.3f s   ratio %5.2f\n", name, n, a / 1e9, b / 1e9, (a > 0 ? b / a : 0)
+    printf "%-9s n=%-11s %8.3f s   2n: %8.3f s   ratio %5.2f\n", name, n, a / 1e9, b / 1e9, (a > 0 ? b / a : 0)
   }'
 }
 
 echo "CPU time of an empty run: $(awk -v t="$empty" 'BEGIN { printf "%.3f s", t / 1e9 }') (taken off every figure)"
-measure backward 200000
-measure forward 200000
-measure replace 200000
-measure split 200000
-measure circle 2147483648
-measure ellipse 2147483648
-measure fill 2147483648
-measure calls 20000
+# The cases to measure: those named on the command line, else all of them.
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=(backward forward replace split circle ellipse fill calls)
+for name in "${cases[@]}"; do
+  case "$name" in
+    backward | forward | replace | split) measure "$name" 200000 ;;
+    circle | ellipse | fill) measure "$name" 2147483648 ;;
+    calls) measure "$name" 20000 ;;
+    *) echo "no case $name" >&2; exit 2 ;;
+  esac
+done
