@@ -77,3 +77,12 @@ RunnerCanvas* CanvasLoader::Canvas() {
 void RegisterTurtleStandIns() { RegisterRows(kTurtleStandIns); }
 
 }  // namespace tavrel
+
+#if defined(__SANITIZE_ADDRESS__)
+// The module's application is never destroyed, so the fonts that fontconfig found for it
+// stay until the process ends; LeakSanitizer cannot see them through fontconfig's mapped
+// cache files and would report them as leaks, failing every sanitized run that writes text.
+// Standard error stays the script's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
