@@ -13,5 +13,7 @@ inline constexpr std::string_view kErrorUnknownFunction = "#7,调用未知函数
 inline constexpr std::string_view kErrorNoIf = "未找到对应的  如果 ( )";
 inline constexpr std::string_view kErrorNoLoop = "未找到对应的  循环 ( )";
 inline constexpr std::string_view kErrorScriptNotFound = "未找到指定脚本 ";
+// A line that asks for more memory than there is fails with this text.
+inline constexpr std::string_view kErrorOutOfMemory = "内存不足";
 
 }  // namespace tavrel

@@ -187,10 +187,10 @@ std::string ScriptExecutor::Run(std::string_view text) {
     } catch (const std::bad_alloc&) {
       scratch_.clear();
       scratch_.shrink_to_fit();
-      if (!HasError()) SetError("内存不足");
+      if (!HasError()) SetError(std::string(kErrorOutOfMemory));
     } catch (const std::length_error&) {
       scratch_.clear();
-      if (!HasError()) SetError("内存不足");
+      if (!HasError()) SetError(std::string(kErrorOutOfMemory));
     }
 
     if (HasError()) {

@@ -51,6 +51,9 @@ class ScriptExecutor : public ScriptContext {
 
   // Where the script stands, for the line observer and the debugger's view.
   LinePosition Position() const;
+  // The innermost open block, or nullptr: an error's explanation tells an 如果 left open
+  // in a loop from a missing 循环.
+  const BlockRecord* InnermostBlock() const { return blocks_.empty() ? nullptr : &blocks_.back(); }
   // Set by DispatchScript before Run.
   void SetCallDepth(int32_t depth) { callDepth_ = depth; }
   void SetLineObserver(LineObserver* observer) { observer_ = observer; }
