@@ -166,8 +166,10 @@ void TurtlePanel::ShowTurtle() {
 void TurtlePanel::HideTurtle() {
   PanelState& s = *state_;
   if (!s.visible) return;
-  RequestRepaint(s);
+  // The place where the sprite stood is shown again once it is gone from it.
+  MarkDirty(s, SpriteArea(s));
   s.visible = false;
+  ShowChanges(s);
 }
 
 int32_t TurtlePanel::SpriteSet() const { return state_->spriteSet; }

@@ -93,6 +93,42 @@ TEST(TurtlePanelDisplay, PaintPutsTheTurnedSpriteOverTheCanvasOnly) {
   EXPECT_NE(panel.RenderWithSprite(), panel.CompositeImage());
 }
 
+// A window that paints what the panel asks it to paint, as the workbench's view does.
+class PaintingDisplay : public TurtleDisplay {
+ public:
+  explicit PaintingDisplay(TurtlePanel& panel) : panel_(panel), shown(panel.Width(), panel.Height(), QImage::Format_RGB32) {
+    shown.fill(Qt::white);
+  }
+  void PaintNow(const QRect& area) override {
+    QPainter painter(&shown);
+    panel_.Paint(painter, area);
+  }
+  // A later repaint of the whole window, as QWidget::update gives.
+  void ScheduleRepaint() override { PaintNow(QRect(0, 0, panel_.Width(), panel_.Height())); }
+
+ private:
+  TurtlePanel& panel_;
+
+ public:
+  QImage shown;
+};
+
+TEST(TurtlePanelDisplay, HidingAndShowingTheSpriteShowAtOnce) {
+  TurtlePanel panel(100, 100);
+  PaintingDisplay display(panel);
+  panel.SetDisplay(&display);
+  display.PaintNow(QRect(0, 0, 100, 100));
+  EXPECT_EQ(display.shown, panel.RenderWithSprite());
+  // Long after the last paint, as after a pause of the script.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  panel.HideTurtle();
+  EXPECT_EQ(display.shown, panel.CompositeImage()) << "the sprite is still shown";
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  panel.ShowTurtle();
+  EXPECT_EQ(display.shown, panel.RenderWithSprite());
+  panel.SetDisplay(nullptr);
+}
+
 TEST(TurtleSprite, EverySetHasItsFramesAndOutOfRangeSetsGiveTheTurtle) {
   struct Case {
     int set, frames;
