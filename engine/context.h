@@ -3,14 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/operand.h"
 #include "engine/registry.h"
 #include "engine/variables.h"
 
 namespace tavrel {
+
+class CompiledLine;
+struct CallTarget;
 
 class ScriptContext : public VariableTable {
  public:
@@ -19,22 +24,37 @@ class ScriptContext : public VariableTable {
   ScriptContext(const ScriptContext&) = default;
   ScriptContext& operator=(const ScriptContext&) = default;
 
-  // Call frame.
+  // Call frame: the arguments of the call being made are operands of the line, in source
+  // order; the handler's result replaces the call.
   int32_t ArgCount() const { return static_cast<int32_t>(arguments_.size()); }
   // Argument n (1-based), or nullptr when there is none.
-  const Token* ArgToken(int32_t n) const {
-    return (n >= 1 && n <= ArgCount()) ? &arguments_[static_cast<size_t>(n - 1)] : nullptr;
+  const Operand* Arg(int32_t n) const {
+    return (n >= 1 && n <= ArgCount()) ? arguments_[static_cast<size_t>(n - 1)] : nullptr;
   }
-  void PushArgToken(const Token& token) { arguments_.push_back(token); }
   void BeginCall() {
     arguments_.clear();
     result_.kind = TokenKind::Value;
-    result_.text.clear();
+    result_.value.Clear();
+    result_.variable = -1;
   }
-  void SetResultToken(TokenKind kind, std::string text) {
+  void SetResult(TokenKind kind, std::string text) {
     result_.kind = kind;
-    result_.text = std::move(text);
+    result_.value.SetText(std::move(text));
+    result_.variable = -1;
   }
+  void SetResultNumber(double value) {
+    result_.kind = TokenKind::Value;
+    result_.value.SetNumber(value);
+  }
+
+  // What an operand stands for: a Value its own value; any other kind the member of the
+  // variable it names, or the empty value.
+  const Value& ValueOf(const Operand& operand);
+  // 赋值: the variable that the target names (any target that is not a name names the
+  // variable "") gets the value, and is created when needed.
+  void AssignOperand(const Operand& target, Value value);
+  // &点: the reference to member `index` of the variable that `name` names.
+  void BuildMemberReference(const Operand& name, const Operand& index, Operand& result);
 
   // Error state of the line in progress.
   bool HasError() const { return errorFlag_; }
@@ -53,20 +73,56 @@ class ScriptContext : public VariableTable {
   void SetExecutorIndex(ExecutorIndex index) { executorIndex_ = index; }
   ExecutorIndex GetExecutorIndex() const { return executorIndex_; }
 
-  // Reduces the token list in place (the list is consumed); see evaluator.cpp.
-  std::string Evaluate(std::vector<Token>& tokens);
-  // Calls the built-in registered under the name (lower-cased first).
-  void CallByName(std::string_view name);
+  // Reduces a lexed line; the text of what is left, or "" after an assignment or an error.
+  std::string Evaluate(const std::vector<Token>& tokens);
+  // Runs a compiled line; the token that is left, or nullptr after an assignment or an
+  // error (line_plan.cpp).
+  const Operand* RunLine(const CompiledLine& line);
+  // Names of compiled scripts are numbered per script: a context that starts another
+  // script forgets where it found their variables.
+  void ForgetNamePlaces() { namePlaces_.clear(); }
+  // Lets go of the results of the line in progress (after it ran out of memory).
+  void ReleaseLineResults() {
+    std::vector<Operand>().swap(results_);
+    arguments_.clear();
+    result_ = Operand();
+  }
 
  private:
-  void CallHandler(const RegistryEntry* entry, std::string_view name);
+  friend class LiveRewriter;
 
-  std::vector<Token> arguments_;
-  Token result_;
+  // Where the variable that a name operand names stands: its table, its place there (-1
+  // when there is none and none was to be made) and the member.
+  struct VariablePlace {
+    VariableTable* table;
+    int32_t variable;
+    int32_t member;
+  };
+  VariablePlace PlaceOf(const Operand& name, bool create);
+  const Operand& OperandOf(const CompiledLine& line, int32_t operand) const;
+  Operand& ResultOperand(const CompiledLine& line, int32_t operand);
+  void MakeCall(const CompiledLine& line, const CallTarget& target, std::span<const int32_t> operands,
+                Operand& result);
+  bool AppendInPlace(const Operand& name, const Operand& piece);
+
+  struct NamePlace {
+    uint32_t generation = 0;  // of the table the name is in; 0: not found yet
+    int32_t variable = 0;
+  };
+
+  std::vector<const Operand*> arguments_;
+  Operand result_;
+  // The results of the calls of the line in progress.
+  std::vector<Operand> results_;
+  // Where the variables of the compiled script's names stand, by name number.
+  std::vector<NamePlace> namePlaces_;
   ExecutorIndex executorIndex_ = 0;
   bool errorFlag_ = false;
   std::string errorText_;
 };
+
+// The operand of an absent argument: the empty value.
+const Operand& EmptyOperand();
 
 // Script text operations (they need no executor).
 std::string NormaliseText(std::string_view text, bool tidy);

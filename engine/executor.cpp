@@ -15,14 +15,6 @@ namespace tavrel {
 
 namespace {
 
-// Line heads compared by Run and ShouldSkipLine (a keyword and its bracket).
-constexpr std::string_view kHeadIf = "如果(";
-constexpr std::string_view kHeadLoop = "循环(";
-constexpr std::string_view kHeadElseIf = "又如(";
-constexpr std::string_view kHeadElse = "否则(";
-constexpr std::string_view kHeadEndIf = "如果尾(";
-constexpr std::string_view kHeadEndLoop = "循环尾(";
-
 struct ExecutorPool {
   std::vector<ScriptExecutor> executors;
   LineObserver* observer = nullptr;
@@ -80,6 +72,10 @@ void EmptyExecutorPool() {
 bool ExecutorPoolExists() { return !Pool().executors.empty(); }
 
 std::string DispatchScript(std::string name, std::string_view text, std::vector<std::string> args) {
+  return DispatchScript(std::move(name), std::make_shared<LoadedScript>(text), std::move(args));
+}
+
+std::string DispatchScript(std::string name, std::shared_ptr<LoadedScript> script, std::vector<std::string> args) {
   ExecutorPool& pool = Pool();
   for (size_t i = 0; i < pool.executors.size(); ++i) {
     ScriptExecutor& executor = pool.executors[i];
@@ -95,7 +91,7 @@ std::string DispatchScript(std::string name, std::string_view text, std::vector<
       int32_t& count_;
     } onStack(pool.scriptsOnStack);
     executor.SetCallDepth(pool.scriptsOnStack);
-    return executor.Run(text);
+    return executor.Run(std::move(script));
   }
   return std::string();
 }
@@ -118,9 +114,8 @@ void ScriptExecutor::Reset() {
   busy_ = false;
   ResetError();
   scriptArgs_.clear();
-  // The script's lines are dropped with it; the executor may serve another call.
-  lines_.clear();
-  lexed_.clear();
+  // The script is dropped with it; the executor may serve another call.
+  script_.reset();
   blocks_.clear();
 }
 
@@ -129,22 +124,13 @@ std::string ScriptExecutor::ScriptArg(int32_t n) const {
   return scriptArgs_[static_cast<size_t>(n - 1)];
 }
 
-std::string ScriptExecutor::Run(std::string_view text) {
+std::string ScriptExecutor::Run(std::shared_ptr<LoadedScript> script) {
   busy_ = true;
   returnValue_.clear();
-  lines_.clear();
-  // Lines are separated by CR LF; an empty piece after the last one is dropped.
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines_.emplace_back(text.substr(start));
-      break;
-    }
-    lines_.emplace_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  lineCount_ = static_cast<int32_t>(lines_.size());
-  lexed_.assign(lines_.size(), {});
+  script_ = std::move(script);
+  LoadedScript& lines = *script_;
+  ForgetNamePlaces();
+  lineCount_ = lines.LineCount();
   currentLine_ = 0;
   blocks_.clear();
   depth_ = 0;
@@ -155,18 +141,20 @@ std::string ScriptExecutor::Run(std::string_view text) {
     ++currentLine_;
 
     // Depth tracking from the line's first bytes.
-    std::string_view line = lines_[static_cast<size_t>(currentLine_ - 1)];
-    lineHead_ = line.substr(0, 5);
-    if (lineHead_ == kHeadIf || lineHead_ == kHeadLoop) {
-      ++depth_;
-    } else if (lineHead_ != kHeadElseIf && lineHead_ != kHeadElse) {
-      lineHead_ = line.substr(0, 7);
-      if (lineHead_ == kHeadEndIf || lineHead_ == kHeadEndLoop) {
+    head_ = lines.Head(currentLine_);
+    switch (head_) {
+      case LineHead::If:
+      case LineHead::Loop:
+        ++depth_;
+        break;
+      case LineHead::EndIf:
+      case LineHead::EndLoop:
         --depth_;
-      } else {
-        lineHead_ = line.substr(0, 1);
-        if (lineHead_ == "/") continue;
-      }
+        break;
+      case LineHead::Comment:
+        continue;
+      default:
+        break;
     }
 
     if (!blocks_.empty() && ShouldSkipLine()) continue;
@@ -176,20 +164,16 @@ std::string ScriptExecutor::Run(std::string_view text) {
       if (StopFlagIsSet()) return std::string();
     }
 
-    const size_t at = static_cast<size_t>(currentLine_ - 1);
     // A script can ask for more memory than there is (a text doubled in a loop, an array of
     // two thousand million members). The line then fails like any other line, so that the
     // workbench keeps running and keeps the user's text.
     try {
-      if (lexed_[at].empty()) lexed_[at] = Lex(lines_[at]);
-      scratch_ = lexed_[at];
-      Evaluate(scratch_);
+      RunLine(lines.Compiled(currentLine_));
     } catch (const std::bad_alloc&) {
-      scratch_.clear();
-      scratch_.shrink_to_fit();
+      ReleaseLineResults();
       if (!HasError()) SetError(std::string(kErrorOutOfMemory));
     } catch (const std::length_error&) {
-      scratch_.clear();
+      ReleaseLineResults();
       if (!HasError()) SetError(std::string(kErrorOutOfMemory));
     }
 
@@ -213,18 +197,18 @@ bool ScriptExecutor::ShouldSkipLine() {
       currentLine_ = top.endLine;
       return false;
     }
-    return !(top.depth == depth_ + 1 && HeadIs(kHeadEndLoop));
+    return !(top.depth == depth_ + 1 && head_ == LineHead::EndLoop);
   }
-  if (top.closed) return !(top.depth == depth_ + 1 && HeadIs(kHeadEndIf));
+  if (top.closed) return !(top.depth == depth_ + 1 && head_ == LineHead::EndIf);
   if (top.condition) {
-    if (HeadIs(kHeadElseIf) || HeadIs(kHeadElse)) {
+    if (head_ == LineHead::ElseIf || head_ == LineHead::Else) {
       top.closed = true;
       return true;
     }
     return false;
   }
-  if (depth_ == top.depth && (HeadIs(kHeadElseIf) || HeadIs(kHeadElse))) return false;
-  return !(top.depth == depth_ + 1 && HeadIs(kHeadEndIf));
+  if (depth_ == top.depth && (head_ == LineHead::ElseIf || head_ == LineHead::Else)) return false;
+  return !(top.depth == depth_ + 1 && head_ == LineHead::EndIf);
 }
 
 void ScriptExecutor::BeginIf(bool condition) {

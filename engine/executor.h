@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/context.h"
 #include "engine/inspection.h"
+#include "engine/loaded_script.h"
 
 namespace tavrel {
 
@@ -31,8 +33,8 @@ class ScriptExecutor : public ScriptContext {
   void SetScriptName(std::string name) { scriptName_ = std::move(name); }
   bool IsBusy() const { return busy_; }
 
-  // Runs a normalised script text; the value given to 返回, or "".
-  std::string Run(std::string_view text);
+  // Runs a loaded script; the value given to 返回, or "".
+  std::string Run(std::shared_ptr<LoadedScript> script);
   bool ShouldSkipLine();
 
   void BeginIf(bool condition);
@@ -60,18 +62,13 @@ class ScriptExecutor : public ScriptContext {
 
  private:
   bool PopIfBlocksToLoop();
-  bool HeadIs(std::string_view keyword) const { return lineHead_ == keyword; }
 
   std::string scriptName_;
   bool busy_ = false;
-  std::vector<std::string> lines_;
-  // Each line is lexed once, the first time it runs (a lexed line is never empty); the
-  // evaluator works on a copy in scratch_.
-  std::vector<std::vector<Token>> lexed_;
-  std::vector<Token> scratch_;
+  std::shared_ptr<LoadedScript> script_;
   int32_t currentLine_ = 0;
   int32_t lineCount_ = 0;
-  std::string_view lineHead_;
+  LineHead head_ = LineHead::Plain;  // of the line last examined by Run
   int32_t depth_ = 0;
   std::vector<BlockRecord> blocks_;
   std::vector<std::string> scriptArgs_;
@@ -91,6 +88,8 @@ void EmptyExecutorPool();
 bool ExecutorPoolExists();
 
 // Runs a script in the first free executor of the pool; "" when none is free.
+std::string DispatchScript(std::string name, std::shared_ptr<LoadedScript> script, std::vector<std::string> args);
+// The same for a normalised script text.
 std::string DispatchScript(std::string name, std::string_view text, std::vector<std::string> args);
 
 }  // namespace tavrel

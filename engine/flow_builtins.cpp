@@ -8,7 +8,7 @@ namespace tavrel {
 
 namespace {
 
-bool Condition(ExecutorIndex e) { return ArgumentValue(e, 1) == "1"; }
+bool Condition(ExecutorIndex e) { return ArgumentIsOne(e, 1); }
 
 template <typename F>
 void WithExecutor(ExecutorIndex e, F&& f) {
@@ -34,7 +34,7 @@ void Loop(ExecutorIndex e) {
   WithExecutor(e, [&](ScriptExecutor& x) { x.BeginLoop(c); });
 }
 void EndLoop(ExecutorIndex e) {
-  std::string v = ArgumentValue(e, 1);
+  const std::string& v = ArgumentText(e, 1);
   bool c = v == "1" || v.empty();
   WithExecutor(e, [&](ScriptExecutor& x) { x.EndLoop(c); });
 }

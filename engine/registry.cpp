@@ -19,6 +19,7 @@ struct Registry {
   std::vector<RegistryEntry> entries;
   // Lookup by name; the entries keep their registration order.
   std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index;
+  uint32_t version = 0;
 };
 
 Registry& TheRegistry() {
@@ -32,16 +33,18 @@ std::string NormaliseBuiltinName(std::string_view name) {
   return ToLowerText(HalfWidthFold(RemoveAllSpaces(name)));
 }
 
-void RegisterBuiltin(std::string_view name, BuiltinHandler handler) {
+void RegisterBuiltin(std::string_view name, BuiltinHandler handler, HandlerTrait trait) {
   Registry& r = TheRegistry();
+  ++r.version;
   std::string normalised = NormaliseBuiltinName(name);
   auto found = r.index.find(std::string_view(normalised));
   if (found != r.index.end()) {
     r.entries[found->second].handler = handler;
+    r.entries[found->second].trait = trait;
     return;
   }
   r.index.emplace(normalised, r.entries.size());
-  r.entries.push_back({std::move(normalised), handler});
+  r.entries.push_back({std::move(normalised), handler, trait});
 }
 
 const std::vector<RegistryEntry>& RegistryEntries() { return TheRegistry().entries; }
@@ -53,32 +56,51 @@ const RegistryEntry* FindRegistryEntry(std::string_view normalisedName) {
 }
 
 void ClearRegistry() {
-  TheRegistry().entries.clear();
-  TheRegistry().index.clear();
+  Registry& r = TheRegistry();
+  r.entries.clear();
+  r.index.clear();
+  ++r.version;
 }
 
-std::string ArgumentValue(ExecutorIndex executor, int32_t n) {
-  const ScriptContext& context = ContextAt(executor);
-  const Token* token = context.ArgToken(n);
-  if (!token) return std::string();
-  if (token->kind == TokenKind::Value) return token->text;
-  return LookupVariable(executor, token->text);
+uint32_t RegistryVersion() { return TheRegistry().version; }
+
+namespace {
+
+// The value that argument n stands for, or the empty value.
+const Value& ArgumentValueOf(ExecutorIndex executor, int32_t n) {
+  ScriptContext& context = ContextAt(executor);
+  const Operand* operand = context.Arg(n);
+  return operand ? context.ValueOf(*operand) : EmptyValue();
 }
+
+}  // namespace
+
+std::string ArgumentValue(ExecutorIndex executor, int32_t n) { return ArgumentValueOf(executor, n).Text(); }
+
+const std::string& ArgumentText(ExecutorIndex executor, int32_t n) { return ArgumentValueOf(executor, n).Text(); }
+
+double ArgumentNumber(ExecutorIndex executor, int32_t n) { return ArgumentValueOf(executor, n).Number(); }
+
+int32_t ArgumentWhole(ExecutorIndex executor, int32_t n) { return ArgumentValueOf(executor, n).Whole(); }
+
+bool ArgumentIsOne(ExecutorIndex executor, int32_t n) { return ArgumentValueOf(executor, n).IsOne(); }
 
 std::string ArgumentName(ExecutorIndex executor, int32_t n) {
-  const Token* token = ContextAt(executor).ArgToken(n);
-  if (!token || token->kind != TokenKind::Name) return std::string();
-  return token->text;
+  const Operand* operand = ContextAt(executor).Arg(n);
+  if (!operand || operand->kind != TokenKind::Name) return std::string();
+  return operand->value.Text();
 }
 
 int32_t ArgumentCount(ExecutorIndex executor) { return ContextAt(executor).ArgCount(); }
 
 void SetResultValue(ExecutorIndex executor, std::string text) {
-  ContextAt(executor).SetResultToken(TokenKind::Value, std::move(text));
+  ContextAt(executor).SetResult(TokenKind::Value, std::move(text));
 }
 
+void SetResultNumber(ExecutorIndex executor, double value) { ContextAt(executor).SetResultNumber(value); }
+
 void SetResultName(ExecutorIndex executor, std::string text) {
-  ContextAt(executor).SetResultToken(TokenKind::Name, std::move(text));
+  ContextAt(executor).SetResult(TokenKind::Name, std::move(text));
 }
 
 void ReportError(ExecutorIndex executor, std::string text) { ContextAt(executor).SetError(std::move(text)); }

@@ -23,14 +23,23 @@ using ExecutorIndex = int32_t;
 // through the handler functions below.
 using BuiltinHandler = void (*)(ExecutorIndex);
 
+// What the evaluator may rely on about a handler besides calling it.
+enum class HandlerTrait : uint8_t {
+  None,
+  // Its result is the text of its first argument followed by that of its second, and it
+  // does nothing else: x = x $ y may then append to x in place.
+  JoinsTexts,
+};
+
 struct RegistryEntry {
   std::string name;  // spaces removed, full-width forms folded, lower case
   BuiltinHandler handler = nullptr;
+  HandlerTrait trait = HandlerTrait::None;
 };
 
 // Normalises the name and registers it; a name registered again keeps its first place
-// and takes the new handler.
-void RegisterBuiltin(std::string_view name, BuiltinHandler handler);
+// and takes the new handler and trait.
+void RegisterBuiltin(std::string_view name, BuiltinHandler handler, HandlerTrait trait = HandlerTrait::None);
 
 // The registry in registration order.
 const std::vector<RegistryEntry>& RegistryEntries();
@@ -41,6 +50,9 @@ const RegistryEntry* FindRegistryEntry(std::string_view normalisedName);
 // Empties the registry (for tests that register their own handlers).
 void ClearRegistry();
 
+// Changes whenever the registry does, so that lines compiled against it can tell.
+uint32_t RegistryVersion();
+
 // The normalisation of RegisterBuiltin: spaces removed, half-width fold, lower case.
 std::string NormaliseBuiltinName(std::string_view name);
 
@@ -48,11 +60,12 @@ std::string NormaliseBuiltinName(std::string_view name);
 struct BuiltinRow {
   const char* name;
   BuiltinHandler handler;
+  HandlerTrait trait = HandlerTrait::None;
 };
 
 template <size_t N>
 void RegisterRows(const BuiltinRow (&rows)[N]) {
-  for (const auto& row : rows) RegisterBuiltin(row.name, row.handler);
+  for (const auto& row : rows) RegisterBuiltin(row.name, row.handler, row.trait);
 }
 
 // Handler functions. Each works on the executor at the given index.
@@ -63,7 +76,17 @@ std::string ArgumentValue(ExecutorIndex executor, int32_t n);
 // anything that is not a variable reference.
 std::string ArgumentName(ExecutorIndex executor, int32_t n);
 int32_t ArgumentCount(ExecutorIndex executor);
+// The text of ArgumentValue without a copy; it stays valid until the handler changes a
+// variable or returns.
+const std::string& ArgumentText(ExecutorIndex executor, int32_t n);
+// TextToNumber, TextToWhole and the flag test of ArgumentValue, without parsing a number
+// that is known already.
+double ArgumentNumber(ExecutorIndex executor, int32_t n);
+int32_t ArgumentWhole(ExecutorIndex executor, int32_t n);
+bool ArgumentIsOne(ExecutorIndex executor, int32_t n);
 void SetResultValue(ExecutorIndex executor, std::string text);
+// The result NumberToText(value), written only when someone reads it as a text.
+void SetResultNumber(ExecutorIndex executor, double value);
 void SetResultName(ExecutorIndex executor, std::string text);
 void ReportError(ExecutorIndex executor, std::string text);
 

@@ -1,6 +1,7 @@
 // Variable names reach the global table when they begin with "#", else the locals of the
 // calling executor.
 #include "engine/context.h"
+#include "engine/conventions.h"
 #include "engine/inspection.h"
 
 namespace tavrel {
@@ -31,6 +32,70 @@ void DefineArrayVariable(ExecutorIndex executor, std::string_view name, int32_t 
 
 int32_t CountMembers(ExecutorIndex executor, std::string_view name) {
   return TableFor(executor, name).MemberCount(name);
+}
+
+const Operand& EmptyOperand() {
+  static const Operand empty;
+  return empty;
+}
+
+// A name of a compiled script keeps its variable's place in this context; a member
+// reference made by "." carries the place it found; any other name is split and looked up.
+ScriptContext::VariablePlace ScriptContext::PlaceOf(const Operand& name, bool create) {
+  VariableTable& table = name.NamesGlobal() ? GlobalTable() : *this;
+  if (name.nameNumber >= 0) {
+    const auto number = static_cast<size_t>(name.nameNumber);
+    if (number >= namePlaces_.size()) namePlaces_.resize(number + 1);
+    NamePlace& known = namePlaces_[number];
+    if (known.generation == table.Generation()) return {&table, known.variable, 1};
+    SplitNameResult split;
+    SplitName(name.value.Text(), split);
+    const int32_t variable = create ? table.FindOrCreateIndex(split.base) : table.FindIndex(split.base);
+    if (variable >= 0) known = {table.Generation(), variable};
+    return {&table, variable, 1};
+  }
+  if (name.variable >= 0 && name.generation == table.Generation()) return {&table, name.variable, name.member};
+  SplitNameResult split;
+  SplitName(name.value.Text(), split);
+  const int32_t variable = create ? table.FindOrCreateIndex(split.base) : table.FindIndex(split.base);
+  return {&table, variable, split.index};
+}
+
+const Value& ScriptContext::ValueOf(const Operand& operand) {
+  if (operand.kind == TokenKind::Value) return operand.value;
+  const VariablePlace place = PlaceOf(operand, false);
+  return place.variable >= 0 ? place.table->At(place.variable).Member(place.member) : EmptyValue();
+}
+
+void ScriptContext::AssignOperand(const Operand& target, Value value) {
+  if (target.kind != TokenKind::Name) {
+    FindOrCreate("").SetMember(1, std::move(value));
+    return;
+  }
+  const VariablePlace place = PlaceOf(target, true);
+  place.table->At(place.variable).SetMember(place.member, std::move(value));
+}
+
+void ScriptContext::BuildMemberReference(const Operand& name, const Operand& index, Operand& result) {
+  const Value& position = ValueOf(index);
+  // The name, ".", the index's text, built in the result's own buffer.
+  std::string text = result.value.TakeText();
+  text.clear();
+  if (name.kind == TokenKind::Name) text += name.value.Text();
+  text += '.';
+  text += position.Text();
+  result.kind = TokenKind::Name;
+  result.value.SetText(std::move(text));
+  result.nameNumber = -1;
+  result.variable = -1;
+  // A name of the script has no "." of its own: the index is the member (an empty index
+  // leaves "name.", which is member 1), and the variable stands where the name keeps it.
+  if (name.kind == TokenKind::Name && name.nameNumber >= 0) {
+    const VariablePlace place = PlaceOf(name, false);
+    result.variable = place.variable;
+    result.generation = place.table->Generation();
+    result.member = position.IsEmpty() ? 1 : position.Whole();
+  }
 }
 
 }  // namespace tavrel

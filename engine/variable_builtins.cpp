@@ -9,10 +9,6 @@ namespace tavrel {
 
 namespace {
 
-void Dot(ExecutorIndex e) { SetResultName(e, ArgumentName(e, 1) + "." + ArgumentValue(e, 2)); }
-
-void Assign(ExecutorIndex e) { AssignVariable(e, ArgumentName(e, 1), ArgumentValue(e, 2)); }
-
 void DefineArray(ExecutorIndex e) { DefineArrayVariable(e, ArgumentName(e, 1), TextToWhole(ArgumentValue(e, 2))); }
 
 void InsertMember(ExecutorIndex e) {
@@ -56,8 +52,8 @@ void CopyArray(ExecutorIndex e) {
 void Variable(ExecutorIndex e) { SetResultName(e, ArgumentValue(e, 1)); }
 
 const BuiltinRow kVariableBuiltins[] = {
-    {"&点", Dot},
-    {"赋值", Assign},
+    {"&点", DotBuiltin},
+    {"赋值", AssignBuiltin},
     {"定义数组", DefineArray},
     {"插入成员", InsertMember},
     {"加入成员", AppendMember},
@@ -73,6 +69,10 @@ const BuiltinRow kVariableBuiltins[] = {
 };
 
 }  // namespace
+
+void DotBuiltin(ExecutorIndex e) { SetResultName(e, ArgumentName(e, 1) + "." + ArgumentValue(e, 2)); }
+
+void AssignBuiltin(ExecutorIndex e) { AssignVariable(e, ArgumentName(e, 1), ArgumentValue(e, 2)); }
 
 void RegisterVariableBuiltins() { RegisterRows(kVariableBuiltins); }
 

@@ -14,15 +14,20 @@ const std::string& EmptyText() {
   return empty;
 }
 
+const Value& EmptyValue() {
+  static const Value empty;
+  return empty;
+}
+
 namespace {
 
 // Arrays are as large as scripts make them (定义数组 of a thousand million members), so
 // their growth asks for the memory first.
-void EnsureMemberRoom(const std::vector<std::string>& members, size_t count) {
-  if (count > members.capacity()) EnsureScriptMemory(uint64_t{count} * sizeof(std::string));
+void EnsureMemberRoom(const std::vector<Value>& members, size_t count) {
+  if (count > members.capacity()) EnsureScriptMemory(uint64_t{count} * sizeof(Value));
 }
 
-void EnsureRoomForOneMore(const std::vector<std::string>& members) {
+void EnsureRoomForOneMore(const std::vector<Value>& members) {
   if (members.size() == members.capacity()) EnsureMemberRoom(members, std::max<size_t>(members.size() * 2, 1));
 }
 
@@ -36,26 +41,34 @@ void Variable::Resize(int32_t n) {
 
 void Variable::Append(std::string_view text) {
   EnsureRoomForOneMore(members_);
-  members_.emplace_back(text);
+  members_.emplace_back(std::string(text));
 }
 
 void Variable::SetMember(int32_t i, std::string_view text) {
   if (members_.empty()) {
-    members_.emplace_back(text);
+    members_.emplace_back(std::string(text));
   } else if (i >= 1 && i <= Count()) {
-    members_[static_cast<size_t>(i - 1)].assign(text);
+    members_[static_cast<size_t>(i - 1)].AssignText(text);
   }
 }
 
-const std::string& Variable::GetMember(int32_t i) const {
+void Variable::SetMember(int32_t i, Value value) {
+  if (members_.empty()) {
+    members_.push_back(std::move(value));
+  } else if (i >= 1 && i <= Count()) {
+    members_[static_cast<size_t>(i - 1)] = std::move(value);
+  }
+}
+
+const Value& Variable::Member(int32_t i) const {
   if (i >= 1 && i <= Count()) return members_[static_cast<size_t>(i - 1)];
-  return EmptyText();
+  return EmptyValue();
 }
 
 void Variable::Insert(int32_t pos, std::string_view text) {
   if (pos < 1 || pos > Count() + 1) return;
   EnsureRoomForOneMore(members_);
-  members_.emplace(members_.begin() + (pos - 1), text);
+  members_.emplace(members_.begin() + (pos - 1), std::string(text));
 }
 
 int32_t Variable::Delete(int32_t pos, int32_t n) {
@@ -69,16 +82,29 @@ int32_t Variable::Delete(int32_t pos, int32_t n) {
 void Variable::Sort(bool ascending) {
   std::vector<double> numbers;
   numbers.reserve(members_.size());
-  for (const auto& m : members_) numbers.push_back(TextToNumber(m));
+  for (const Value& m : members_) numbers.push_back(m.Number());
   if (ascending)
     std::sort(numbers.begin(), numbers.end());
   else
     std::sort(numbers.begin(), numbers.end(), std::greater<double>());
-  for (size_t i = 0; i < numbers.size(); ++i) members_[i] = NumberToText(numbers[i]);
+  for (size_t i = 0; i < numbers.size(); ++i) members_[i].SetNumber(numbers[i]);
 }
 
 void Variable::ClearValues() {
-  for (auto& m : members_) m.clear();
+  for (Value& m : members_) m.Clear();
+}
+
+std::vector<std::string> Variable::GetMembers() const {
+  std::vector<std::string> texts;
+  texts.reserve(members_.size());
+  for (const Value& m : members_) texts.push_back(m.Text());
+  return texts;
+}
+
+void Variable::SetMembers(const std::vector<std::string>& members) {
+  members_.clear();
+  members_.reserve(members.size());
+  for (const std::string& m : members) members_.emplace_back(m);
 }
 
 void SplitName(std::string_view name, SplitNameResult& out) {
@@ -99,22 +125,28 @@ void SplitName(std::string_view name, SplitNameResult& out) {
   }
 }
 
+int32_t VariableTable::FindIndex(std::string_view base) const {
+  const auto count = static_cast<int32_t>(variables_.size());
+  for (int32_t i = 0; i < count; ++i)
+    if (variables_[static_cast<size_t>(i)].GetName() == base) return i;
+  return -1;
+}
+
+int32_t VariableTable::FindOrCreateIndex(std::string_view base) {
+  int32_t index = FindIndex(base);
+  if (index >= 0) return index;
+  variables_.emplace_back(std::string(base));
+  return static_cast<int32_t>(variables_.size()) - 1;
+}
+
 Variable* VariableTable::Find(std::string_view base) {
-  for (auto& v : variables_)
-    if (v.GetName() == base) return &v;
-  return nullptr;
+  int32_t index = FindIndex(base);
+  return index >= 0 ? &At(index) : nullptr;
 }
 
 const Variable* VariableTable::Find(std::string_view base) const {
-  for (const auto& v : variables_)
-    if (v.GetName() == base) return &v;
-  return nullptr;
-}
-
-Variable& VariableTable::FindOrCreate(std::string_view base) {
-  if (Variable* v = Find(base)) return *v;
-  variables_.emplace_back(std::string(base));
-  return variables_.back();
+  int32_t index = FindIndex(base);
+  return index >= 0 ? &At(index) : nullptr;
 }
 
 void VariableTable::SetValue(std::string_view name, std::string_view text) {
@@ -186,8 +218,8 @@ std::vector<std::string> VariableTable::GetMembers(std::string_view name) const 
   const Variable* v = Find(split.base);
   if (!v) return {};
   // The copy (复制数组) needs as much memory again as the array holds.
-  uint64_t bytes = uint64_t{v->GetMembers().size()} * sizeof(std::string);
-  for (const std::string& member : v->GetMembers()) bytes += member.size();
+  uint64_t bytes = uint64_t{v->MemberValues().size()} * sizeof(std::string);
+  for (const Value& member : v->MemberValues()) bytes += member.Text().size();
   EnsureScriptMemory(bytes);
   return v->GetMembers();
 }
@@ -195,7 +227,7 @@ std::vector<std::string> VariableTable::GetMembers(std::string_view name) const 
 void VariableTable::SetMembers(std::string_view name, std::vector<std::string> members) {
   SplitNameResult split;
   SplitName(name, split);
-  FindOrCreate(split.base).SetMembers(std::move(members));
+  FindOrCreate(split.base).SetMembers(members);
 }
 
 }  // namespace tavrel

@@ -1,10 +1,13 @@
-// Variables (named one-based lists of texts) and the tables that hold them.
+// Variables (named one-based lists of values) and the tables that hold them.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/value.h"
 
 namespace tavrel {
 
@@ -16,20 +19,31 @@ class Variable {
   void Resize(int32_t n);
   int32_t Count() const { return static_cast<int32_t>(members_.size()); }
   const std::string& GetName() const { return name_; }
+  // A variable without members becomes the one member, whatever i is; otherwise member i
+  // is set when it exists.
   void SetMember(int32_t i, std::string_view text);
-  const std::string& GetMember(int32_t i) const;
+  void SetMember(int32_t i, Value value);
+  const std::string& GetMember(int32_t i) const { return Member(i).Text(); }
+  // Member i, or the empty value.
+  const Value& Member(int32_t i) const;
+  // Member i to change in place, or nullptr.
+  Value* MemberToChange(int32_t i) {
+    return (i >= 1 && i <= Count()) ? &members_[static_cast<size_t>(i - 1)] : nullptr;
+  }
   void Append(std::string_view text);
   void Insert(int32_t pos, std::string_view text);
   int32_t Delete(int32_t pos, int32_t n);
   void Clear() { members_.clear(); }
   void Sort(bool ascending);
   void ClearValues();
-  const std::vector<std::string>& GetMembers() const { return members_; }
-  void SetMembers(std::vector<std::string> members) { members_ = std::move(members); }
+  std::vector<std::string> GetMembers() const;
+  void SetMembers(const std::vector<std::string>& members);
+  const std::vector<Value>& MemberValues() const { return members_; }
+  void SetMemberValues(std::vector<Value> members) { members_ = std::move(members); }
 
  private:
   std::string name_;
-  std::vector<std::string> members_;
+  std::vector<Value> members_;
 };
 
 // A name split into its lower-cased base name and its one-based index: "X.3" is x, 3.
@@ -43,7 +57,18 @@ void SplitName(std::string_view name, SplitNameResult& out);
 
 class VariableTable {
  public:
-  void Clear() { variables_.clear(); }
+  VariableTable() = default;
+  VariableTable(const VariableTable& other) : variables_(other.variables_) {}
+  VariableTable& operator=(const VariableTable& other) {
+    variables_ = other.variables_;
+    ++generation_;
+    return *this;
+  }
+
+  void Clear() {
+    variables_.clear();
+    ++generation_;
+  }
   void SetValue(std::string_view name, std::string_view text);
   const std::string& GetValue(std::string_view name) const;
   void DefineArray(std::string_view name, int32_t n);
@@ -64,15 +89,26 @@ class VariableTable {
     for (const Variable& variable : variables_) visit(variable);
   }
 
- private:
+  // Variables by their place in creation order. A place stays the variable's until the
+  // table is emptied, which changes the generation; a variable never moves in memory while
+  // the table holds it.
+  int32_t FindIndex(std::string_view base) const;
+  int32_t FindOrCreateIndex(std::string_view base);
+  Variable& At(int32_t index) { return variables_[static_cast<size_t>(index)]; }
+  const Variable& At(int32_t index) const { return variables_[static_cast<size_t>(index)]; }
+  uint32_t Generation() const { return generation_; }
+
+  // The variable for the base name, or nullptr; created without members when asked.
   Variable* Find(std::string_view base);
   const Variable* Find(std::string_view base) const;
-  // The variable for the name's base, created without members when it does not exist.
-  Variable& FindOrCreate(std::string_view base);
+  Variable& FindOrCreate(std::string_view base) { return At(FindOrCreateIndex(base)); }
 
-  std::vector<Variable> variables_;  // in creation order; a name occurs at most once
+ private:
+  std::deque<Variable> variables_;  // in creation order; a name occurs at most once
+  uint32_t generation_ = 1;
 };
 
 const std::string& EmptyText();
+const Value& EmptyValue();
 
 }  // namespace tavrel

@@ -1,0 +1,301 @@
+// Compiling a line into its plan, and running plans: the calls of the plan, the engine's
+// own 赋值 and &点 without a call frame, x = x $ y appending in place, and the rewriting
+// of a line whose course a value changed.
+#include "engine/line_plan.h"
+
+#include <utility>
+
+#include "engine/builtin_groups.h"
+#include "engine/context.h"
+#include "engine/gbk_text.h"
+
+namespace tavrel {
+
+const std::string_view kFailTexts[3] = {kErrorExpression, kErrorDot, kErrorNegate};
+
+namespace {
+
+int32_t FailIndex(std::string_view text) {
+  for (int32_t i = 0; i < 3; ++i)
+    if (kFailTexts[i] == text) return i;
+  return 0;
+}
+
+bool SameVariable(const Operand& a, const Operand& b) {
+  SplitNameResult first, second;
+  SplitName(a.value.Text(), first);
+  SplitName(b.value.Text(), second);
+  return first.base == second.base;
+}
+
+}  // namespace
+
+CallTarget ResolveCallTarget(std::string name) {
+  CallTarget target;
+  const RegistryEntry* entry = FindRegistryEntry(name);
+  target.name = std::move(name);
+  if (!entry) return target;
+  target.trait = entry->trait;
+  if (!entry->handler) {
+    target.kind = CallTarget::Kind::NoHandler;
+  } else if (entry->handler == DotBuiltin) {
+    target.kind = CallTarget::Kind::MemberOf;
+  } else if (entry->handler == AssignBuiltin) {
+    target.kind = CallTarget::Kind::Assignment;
+  } else {
+    target.kind = CallTarget::Kind::Handler;
+    target.handler = entry->handler;
+  }
+  return target;
+}
+
+// Writes down the calls that the reducer makes, as the steps of a plan.
+class PlanRecorder {
+ public:
+  explicit PlanRecorder(CompiledLine& line) : line_(line) {}
+
+  bool ErrorSet() {
+    Add({.kind = PlanStep::Kind::CheckError});
+    return false;
+  }
+  void Fail(std::string_view text) { Add({.kind = PlanStep::Kind::Fail, .target = FailIndex(text)}); }
+  int32_t Call(Builtin builtin, std::span<const int32_t> operands) {
+    return AddCall(OperatorTarget(builtin), operands);
+  }
+  int32_t CallNamed(int32_t function, std::span<const int32_t> operands) {
+    line_.targets_.push_back(ResolveCallTarget(ToLowerText(line_.literals_[static_cast<size_t>(function)].value.Text())));
+    return AddCall(static_cast<int32_t>(line_.targets_.size()) - 1, operands);
+  }
+  // A token's text is known now; a result's only when the line runs, so the plan checks it
+  // then, and goes on as if it is not "-".
+  bool IsMinusSign(int32_t operand) {
+    if (operand < line_.FirstResult()) return line_.literals_[static_cast<size_t>(operand)].value.IsMinusSign();
+    Add({.kind = PlanStep::Kind::CheckMinus, .first = operand});
+    return false;
+  }
+  void Assign(int32_t target, int32_t value) {
+    const int32_t assignment = OperatorTarget(Builtin::Assign);
+    if (line_.targets_[static_cast<size_t>(assignment)].kind == CallTarget::Kind::Assignment) {
+      Add({.kind = PlanStep::Kind::Assign, .first = target, .result = value});
+    } else {
+      const int32_t operands[] = {target, value};
+      AddCall(assignment, operands);
+    }
+  }
+  void Finish(int32_t operand) { Add({.kind = PlanStep::Kind::Finish, .first = operand}); }
+  int32_t PlusOperand() const { return line_.TokenCount(); }
+
+ private:
+  int32_t OperatorTarget(Builtin builtin) {
+    int32_t& target = line_.operatorTargets_[static_cast<int>(builtin)];
+    if (target < 0) {
+      line_.targets_.push_back(ResolveCallTarget(std::string(kBuiltinNames[static_cast<int>(builtin)])));
+      target = static_cast<int32_t>(line_.targets_.size()) - 1;
+    }
+    return target;
+  }
+
+  int32_t AddCall(int32_t target, std::span<const int32_t> operands) {
+    const auto first = static_cast<int32_t>(line_.callOperands_.size());
+    line_.callOperands_.insert(line_.callOperands_.end(), operands.begin(), operands.end());
+    const int32_t result = line_.FirstResult() + line_.resultCount_++;
+    Add({.kind = PlanStep::Kind::Call,
+         .target = target,
+         .first = first,
+         .count = static_cast<int32_t>(operands.size()),
+         .result = result});
+    return result;
+  }
+
+  void Add(PlanStep step) { line_.steps_.push_back(step); }
+
+  CompiledLine& line_;
+};
+
+CompiledLine::CompiledLine(const std::vector<Token>& tokens, int32_t* nameCount) {
+  tokens_.reserve(tokens.size());
+  literals_.reserve(tokens.size() + 1);
+  for (const Token& token : tokens) {
+    LineToken lineToken{token.kind, OperatorCode::None};
+    if (token.kind == TokenKind::Operator) lineToken.op = OperatorCodeOf(token.text);
+    tokens_.push_back(lineToken);
+    Operand& literal = literals_.emplace_back();
+    literal.kind = token.kind;
+    literal.value.SetText(token.text);
+    if (token.kind == TokenKind::Name && nameCount) literal.nameNumber = (*nameCount)++;
+  }
+  Operand& plus = literals_.emplace_back();
+  plus.kind = TokenKind::Operator;
+  plus.value.SetText("+");
+  for (int32_t& target : operatorTargets_) target = -1;
+
+  PlanRecorder recorder(*this);
+  Reducer<PlanRecorder>(recorder, tokens_).Run();
+
+  // x = x $ y: the join and the assignment that end the plan may append to x in place.
+  const size_t n = steps_.size();
+  if (n >= 4 && steps_[n - 1].kind == PlanStep::Kind::Finish && steps_[n - 2].kind == PlanStep::Kind::Assign &&
+      steps_[n - 3].kind == PlanStep::Kind::CheckError && steps_[n - 4].kind == PlanStep::Kind::Call) {
+    const PlanStep& join = steps_[n - 4];
+    const PlanStep& assign = steps_[n - 2];
+    const CallTarget& target = targets_[static_cast<size_t>(join.target)];
+    const int32_t assignee = assign.first;
+    if (target.kind == CallTarget::Kind::Handler && target.trait == HandlerTrait::JoinsTexts && join.count == 2 &&
+        assign.result == join.result) {
+      const int32_t left = callOperands_[static_cast<size_t>(join.first)];
+      const int32_t right = callOperands_[static_cast<size_t>(join.first) + 1];
+      if (left < TokenCount() && assignee < TokenCount() && literals_[static_cast<size_t>(left)].kind == TokenKind::Name &&
+          literals_[static_cast<size_t>(assignee)].kind == TokenKind::Name &&
+          SameVariable(literals_[static_cast<size_t>(left)], literals_[static_cast<size_t>(assignee)])) {
+        steps_.insert(steps_.end() - 4, {.kind = PlanStep::Kind::AppendAssign, .first = assignee, .count = right});
+      }
+    }
+  }
+}
+
+// Rewrites a line from its start while it runs, taking the results of the calls that the
+// plan made already.
+class LiveRewriter {
+ public:
+  LiveRewriter(ScriptContext& context, const CompiledLine& line, int32_t callsMade)
+      : context_(context), line_(line), callsMade_(callsMade) {}
+
+  bool ErrorSet() const { return context_.HasError(); }
+  void Fail(std::string_view text) { context_.SetError(std::string(text)); }
+  int32_t Call(Builtin builtin, std::span<const int32_t> operands) {
+    return MakeCall(ResolveCallTarget(std::string(kBuiltinNames[static_cast<int>(builtin)])), operands);
+  }
+  int32_t CallNamed(int32_t function, std::span<const int32_t> operands) {
+    return MakeCall(ResolveCallTarget(ToLowerText(context_.OperandOf(line_, function).value.Text())), operands);
+  }
+  bool IsMinusSign(int32_t operand) { return context_.OperandOf(line_, operand).value.IsMinusSign(); }
+  void Assign(int32_t target, int32_t value) {
+    const int32_t operands[] = {target, value};
+    MakeCall(ResolveCallTarget(std::string(kBuiltinNames[static_cast<int>(Builtin::Assign)])), operands);
+  }
+  void Finish(int32_t operand) { finished_ = operand < 0 ? nullptr : &context_.OperandOf(line_, operand); }
+  int32_t PlusOperand() const { return line_.TokenCount(); }
+
+  const Operand* Finished() const { return finished_; }
+
+ private:
+  int32_t MakeCall(const CallTarget& target, std::span<const int32_t> operands) {
+    const int32_t index = calls_++;
+    const int32_t result = line_.FirstResult() + index;
+    if (index < callsMade_) return result;
+    context_.MakeCall(line_, target, operands, context_.ResultOperand(line_, result));
+    return result;
+  }
+
+  ScriptContext& context_;
+  const CompiledLine& line_;
+  const int32_t callsMade_;
+  int32_t calls_ = 0;
+  const Operand* finished_ = nullptr;
+};
+
+const Operand& ScriptContext::OperandOf(const CompiledLine& line, int32_t operand) const {
+  if (operand < line.FirstResult()) return line.Literals()[static_cast<size_t>(operand)];
+  return results_[static_cast<size_t>(operand - line.FirstResult())];
+}
+
+bool ScriptContext::AppendInPlace(const Operand& name, const Operand& piece) {
+  const VariablePlace place = PlaceOf(name, false);
+  if (place.variable < 0) return false;
+  Value* member = place.table->At(place.variable).MemberToChange(1);
+  if (!member) return false;
+  // The piece may be the member itself (x = x $ x); appending a string to itself is safe.
+  member->AppendText(ValueOf(piece).Text());
+  return true;
+}
+
+Operand& ScriptContext::ResultOperand(const CompiledLine& line, int32_t operand) {
+  const auto index = static_cast<size_t>(operand - line.FirstResult());
+  if (index >= results_.size()) results_.resize(index + 1);
+  return results_[index];
+}
+
+void ScriptContext::MakeCall(const CompiledLine& line, const CallTarget& target, std::span<const int32_t> operands,
+                             Operand& result) {
+  auto operandAt = [&](size_t i) -> const Operand& {
+    return i < operands.size() ? OperandOf(line, operands[i]) : EmptyOperand();
+  };
+  switch (target.kind) {
+    case CallTarget::Kind::MemberOf:
+      BuildMemberReference(operandAt(0), operandAt(1), result);
+      return;
+    case CallTarget::Kind::Assignment:
+      AssignOperand(operandAt(0), Value(ValueOf(operandAt(1))));
+      result = Operand();
+      return;
+    default:
+      break;
+  }
+  BeginCall();
+  for (int32_t operand : operands) arguments_.push_back(&OperandOf(line, operand));
+  switch (target.kind) {
+    case CallTarget::Kind::Handler:
+      target.handler(executorIndex_);
+      break;
+    case CallTarget::Kind::NoHandler:
+      SetError(std::string(kErrorRegistration) + target.name);
+      break;
+    default:
+      SetError(std::string(kErrorUnknownFunction) + target.name);
+      break;
+  }
+  std::swap(result, result_);
+}
+
+const Operand* ScriptContext::RunLine(const CompiledLine& line) {
+  if (results_.size() < static_cast<size_t>(line.ResultCount())) results_.resize(static_cast<size_t>(line.ResultCount()));
+  const std::vector<PlanStep>& steps = line.Steps();
+  const std::vector<int32_t>& callOperands = line.CallOperands();
+  int32_t callsMade = 0;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const PlanStep& step = steps[i];
+    switch (step.kind) {
+      case PlanStep::Kind::CheckError:
+        if (errorFlag_) return nullptr;
+        break;
+      case PlanStep::Kind::Call:
+        MakeCall(line, line.Targets()[static_cast<size_t>(step.target)],
+                 std::span<const int32_t>(callOperands.data() + step.first, static_cast<size_t>(step.count)),
+                 results_[static_cast<size_t>(step.result - line.FirstResult())]);
+        ++callsMade;
+        break;
+      case PlanStep::Kind::CheckMinus:
+        if (OperandOf(line, step.first).value.IsMinusSign()) {
+          LiveRewriter rewriter(*this, line, callsMade);
+          Reducer<LiveRewriter>(rewriter, line.Tokens()).Run();
+          return rewriter.Finished();
+        }
+        break;
+      case PlanStep::Kind::Fail:
+        SetError(std::string(kFailTexts[step.target]));
+        return nullptr;
+      case PlanStep::Kind::Assign: {
+        const Operand& target = OperandOf(line, step.first);
+        // A call's result is used once: its text can move into the variable.
+        if (step.result >= line.FirstResult()) {
+          Operand& value = results_[static_cast<size_t>(step.result - line.FirstResult())];
+          if (value.kind == TokenKind::Value) {
+            AssignOperand(target, std::move(value.value));
+            break;
+          }
+        }
+        AssignOperand(target, Value(ValueOf(OperandOf(line, step.result))));
+        break;
+      }
+      case PlanStep::Kind::AppendAssign:
+        // The join, the error test and the assignment after this step are done here.
+        if (AppendInPlace(OperandOf(line, step.first), OperandOf(line, step.count))) i += 3;
+        break;
+      case PlanStep::Kind::Finish:
+        return step.first < 0 ? nullptr : &OperandOf(line, step.first);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace tavrel

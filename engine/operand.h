@@ -1,0 +1,33 @@
+// A token of a line while the line runs, as the call frame hands it to a built-in.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/registry.h"
+#include "engine/value.h"
+
+namespace tavrel {
+
+struct Operand {
+  TokenKind kind = TokenKind::Value;
+  // A Value token's value; for every other kind the token's text (a variable name, an
+  // operator, a called name), which a built-in that asks for a value takes as the name of
+  // a variable.
+  Value value;
+  // A name written in a compiled script: its number there, under which each executor keeps
+  // where it found the variable; -1 for every other operand.
+  int32_t nameNumber = -1;
+  // A member reference built by "." while the line runs: the variable (its place in its
+  // table, -1 when it did not exist) and the member, as found in that generation of the
+  // table.
+  int32_t variable = -1;
+  int32_t member = 1;
+  uint32_t generation = 0;
+
+  bool NamesGlobal() const {
+    const std::string& text = value.Text();
+    return !text.empty() && text.front() == '#';
+  }
+};
+
+}  // namespace tavrel

@@ -1,0 +1,56 @@
+#include "engine/value.h"
+
+#include <cmath>
+
+#include "engine/conventions.h"
+
+namespace tavrel {
+
+namespace {
+
+// Whole numbers below this magnitude print as their digits, which TextToNumber reads back
+// exactly (at most 13 digits); -0 prints as "-0", which reads back as -0.
+constexpr double kExactWholeLimit = 1e13;
+
+bool PrintsAsItsDigits(double number) { return std::fabs(number) < kExactWholeLimit && number == std::trunc(number); }
+
+}  // namespace
+
+double Value::Number() const {
+  if (NumberIsKnown()) return number_;
+  if (text_.empty()) return 0.0;
+  number_ = TextToNumber(text_);
+  return number_;
+}
+
+int32_t Value::Whole() const {
+  if (!TextIsPending()) return TextToWhole(text_);
+  // The digits wrap at 32 bits as TextToWhole accumulates them.
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(number_))));
+}
+
+void Value::SetNumber(double number) {
+  if (PrintsAsItsDigits(number)) {
+    text_.clear();
+    number_ = number;
+  } else {
+    SetText(NumberToText(number));
+  }
+}
+
+void Value::AppendText(std::string_view piece) {
+  if (TextIsPending()) WritePendingText();
+  text_.append(piece);
+  number_ = std::bit_cast<double>(kUnknownBits);
+}
+
+std::string Value::TakeText() {
+  if (TextIsPending()) WritePendingText();
+  std::string text = std::move(text_);
+  Clear();
+  return text;
+}
+
+void Value::WritePendingText() const { text_ = NumberToText(number_); }
+
+}  // namespace tavrel

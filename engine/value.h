@@ -1,0 +1,69 @@
+// A script value: a text, and beside it the number that TextToNumber reads from it, kept
+// once it is known so that a variable read as a number on every pass of a loop is parsed
+// once. A built-in that computes a number may give the number alone when its text is
+// exactly what NumberToText writes and TextToNumber reads back the same number (whole
+// numbers below 1e13 in magnitude); the text is then written the first time someone asks
+// for it. Either way every reader sees the text the value stands for, and every number
+// read is TextToNumber of that text.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavrel {
+
+class Value {
+ public:
+  Value() = default;
+  explicit Value(std::string text) : text_(std::move(text)) {}
+
+  const std::string& Text() const {
+    if (TextIsPending()) WritePendingText();
+    return text_;
+  }
+  // TextToNumber of the text.
+  double Number() const;
+  // TextToWhole of the text.
+  int32_t Whole() const;
+  // The text is exactly "1" (a flag, a condition that holds).
+  bool IsOne() const { return TextIsPending() ? std::bit_cast<uint64_t>(number_) == kOneBits : text_ == "1"; }
+  // The text is exactly "-".
+  bool IsMinusSign() const { return !TextIsPending() && text_.size() == 1 && text_[0] == '-'; }
+  bool IsEmpty() const { return text_.empty() && !NumberIsKnown(); }
+
+  void SetText(std::string text) {
+    text_ = std::move(text);
+    number_ = std::bit_cast<double>(kUnknownBits);
+  }
+  void AssignText(std::string_view text) {
+    text_.assign(text);
+    number_ = std::bit_cast<double>(kUnknownBits);
+  }
+  // The value whose text is NumberToText(number).
+  void SetNumber(double number);
+  void AppendText(std::string_view piece);
+  void Clear() {
+    text_.clear();
+    number_ = std::bit_cast<double>(kUnknownBits);
+  }
+  // The text, moved out; the value is left empty.
+  std::string TakeText();
+
+ private:
+  // A quiet NaN that no conversion produces marks a number not read yet.
+  static constexpr uint64_t kUnknownBits = 0x7FF8DEADBEEF0001ull;
+  static constexpr uint64_t kOneBits = 0x3FF0000000000000ull;
+
+  bool NumberIsKnown() const { return std::bit_cast<uint64_t>(number_) != kUnknownBits; }
+  // An empty text with a known number stands for that number's text, not written yet. The
+  // empty text itself never keeps a number, so the two cannot be confused.
+  bool TextIsPending() const { return text_.empty() && NumberIsKnown(); }
+  void WritePendingText() const;
+
+  mutable std::string text_;
+  mutable double number_ = std::bit_cast<double>(kUnknownBits);
+};
+
+}  // namespace tavrel
