@@ -148,9 +148,15 @@ std::vector<Token> Lex(std::string_view line) {
     }
   }
   if (tokens.empty()) tokens.push_back({TokenKind::Value, std::string()});
-  // A called name is followed directly by its first argument: drop its bracket.
-  for (size_t j = 0; j + 1 < tokens.size(); ++j)
-    if (tokens[j].kind == TokenKind::Function) tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(j + 1));
+  // A called name is followed directly by its first argument: drop its bracket, in one
+  // pass, so that a line of thousands of calls is not shifted once per call.
+  size_t kept = 0;
+  for (size_t j = 0; j < tokens.size(); ++j) {
+    if (kept != j) tokens[kept] = std::move(tokens[j]);
+    if (tokens[kept].kind == TokenKind::Function && j + 1 < tokens.size()) ++j;
+    ++kept;
+  }
+  tokens.resize(kept);
   return tokens;
 }
 
