@@ -1,11 +1,17 @@
 #include "engine/script_calls.h"
 
+#include <sys/stat.h>
+
+#include <memory>
+#include <unordered_map>
+
 #include "engine/classroom.h"
 #include "engine/compiled.h"
 #include "engine/conventions.h"
 #include "engine/encoding.h"
 #include "engine/errors.h"
 #include "engine/executor.h"
+#include "engine/loaded_script.h"
 #include "engine/paths.h"
 #include "engine/run.h"
 #include "engine/run_state.h"
@@ -18,30 +24,92 @@ ScriptExecutor* ExecutorFor(ExecutorIndex e) {
   return (e >= 1 && e <= kExecutorCount && ExecutorPoolExists()) ? &ExecutorAt(e) : nullptr;
 }
 
+// A script that 调用 calls again and again (a recursive one calls itself thousands of
+// times) is read, converted and lexed once: the loaded script is kept by path with the
+// file's identity and times, and used again while one stat finds the file unchanged.
+struct ScriptFileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  static ScriptFileStamp Of(const struct stat& status) {
+    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+  }
+  bool operator==(const ScriptFileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+struct CachedScript {
+  ScriptFileStamp stamp;
+  std::shared_ptr<LoadedScript> script;
+};
+
+// Few scripts call others; the cache is emptied rather than grown past this.
+constexpr size_t kCachedScriptLimit = 64;
+
+std::unordered_map<std::string, CachedScript>& ScriptCache() {
+  static std::unordered_map<std::string, CachedScript> cache;
+  return cache;
+}
+
+// The loaded script at the path, nullptr when it has no lines to run; `found` is false when
+// the path names no regular file that can be read.
+std::shared_ptr<LoadedScript> LoadScriptFile(const std::string& fsPath, bool& found) {
+  auto& cache = ScriptCache();
+  struct stat status;
+  const bool stamped = stat(fsPath.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  if (stamped) {
+    auto cached = cache.find(fsPath);
+    if (cached != cache.end() && cached->second.stamp == ScriptFileStamp::Of(status) &&
+        cached->second.script->RegistryVersion() == RegistryVersion()) {
+      found = true;
+      return cached->second.script;
+    }
+  }
+  std::string bytes;
+  found = ReadRegularFile(fsPath, bytes);
+  if (!found || bytes.empty()) return nullptr;
+  std::string text;
+  if (bytes.front() != '\0') {
+    // A script written with a Linux editor is UTF-8; the engine reads code page 936.
+    text = NormaliseText(FileText::FromFileBytes(bytes).AsGbk(), false);
+  } else {
+    if (bytes.size() < 6) return nullptr;
+    text = ReadCompiledScript(bytes);
+  }
+  auto script = std::make_shared<LoadedScript>(text);
+  // A file changed between the stat and the read is kept under the older stamp, which the
+  // next call does not match, so it is read again then.
+  if (stamped) {
+    if (cache.size() >= kCachedScriptLimit) cache.clear();
+    cache[fsPath] = {ScriptFileStamp::Of(status), script};
+  }
+  return script;
+}
+
 }  // namespace
 
 void CallScript(ExecutorIndex e) {
   std::string name = ArgumentValue(e, 1);
   std::string path = WorkingDirectory().empty() ? name : WorkingDirectory() + "/" + name;
   std::string fsPath = FileSystemPath(path);
-  std::string bytes;
   // Only regular files are scripts; in the classroom, only those of the learner's folder.
-  if (ClassroomRefusesPath(fsPath, ClassroomUse::kLookInside) || !ReadRegularFile(fsPath, bytes)) {
+  bool found = false;
+  std::shared_ptr<LoadedScript> script;
+  if (!ClassroomRefusesPath(fsPath, ClassroomUse::kLookInside)) script = LoadScriptFile(fsPath, found);
+  if (!found) {
     ReportError(e, std::string(kErrorScriptNotFound) + path);
     return;
   }
-  if (bytes.empty()) return;
-  std::string text;
-  if (bytes.front() != '\0') {
-    // A script written with a Linux editor is UTF-8; the engine reads code page 936.
-    text = NormaliseText(FileText::FromFileBytes(bytes).AsGbk(), false);
-  } else {
-    if (bytes.size() < 6) return;
-    text = ReadCompiledScript(bytes);
-  }
+  if (!script) return;
   std::vector<std::string> args;
   for (int32_t i = 2; i <= ArgumentCount(e); ++i) args.push_back(ArgumentValue(e, i));
-  std::string result = DispatchScript(std::move(name), text, std::move(args));
+  std::string result = DispatchScript(std::move(name), std::move(script), std::move(args));
   SetResultValue(e, std::move(result));
 }
 
