@@ -12,6 +12,7 @@
 #include <string>
 
 #include "builtins/classroom_settings.h"
+#include "engine/allocator.h"
 #include "engine/compiled.h"
 #include "engine/encoding.h"
 #include "engine/paths.h"
@@ -90,6 +91,7 @@ bool SaveCanvas(tavrel::CanvasLoader& loader, const std::string& path) {
 
 int main(int argc, char** argv) {
   using namespace tavrel;
+  TuneAllocatorForScripts();
   std::string scriptPath;
   std::string savePath;
   int canvasWidth = kDefaultCanvasWidth, canvasHeight = kDefaultCanvasHeight;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "builtins/classroom_settings.h"
+#include "engine/allocator.h"
 #include "workbench/application.h"
 #include "workbench/main_window.h"
 #include "workbench/program_folders.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv) {
   using namespace tavrel;
+  TuneAllocatorForScripts();
   if (argc == 2) {
     if (std::strcmp(argv[1], "--version") == 0) {
       std::printf("tavrel %s\n", TAVREL_VERSION);
