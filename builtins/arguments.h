@@ -11,9 +11,10 @@
 
 namespace tavrel {
 
-inline double NumberArgument(ExecutorIndex e, int32_t n) { return TextToNumber(ArgumentValue(e, n)); }
-inline int32_t WholeArgument(ExecutorIndex e, int32_t n) { return TextToWhole(ArgumentValue(e, n)); }
-inline bool FlagArgumentAt(ExecutorIndex e, int32_t n) { return FlagArgument(ArgumentValue(e, n)); }
+// A value keeps the number read from its text, so these parse each text once.
+inline double NumberArgument(ExecutorIndex e, int32_t n) { return ArgumentNumber(e, n); }
+inline int32_t WholeArgument(ExecutorIndex e, int32_t n) { return ArgumentWhole(e, n); }
+inline bool FlagArgumentAt(ExecutorIndex e, int32_t n) { return FlagArgument(ArgumentText(e, n)); }
 
 // Defines the named array with the items as its members (as 定义数组 then 赋值 of each
 // member) and makes their number the call's result.

@@ -7,22 +7,25 @@ namespace tavrel {
 
 namespace {
 
-void Truth(ExecutorIndex e, bool yes) { SetResultValue(e, TruthText(yes)); }
+// "1" or "0", kept as the number so that a condition tests it without reading a text.
+void Truth(ExecutorIndex e, bool yes) { SetResultNumber(e, yes ? 1.0 : 0.0); }
 double Difference(ExecutorIndex e) { return NumberArgument(e, 1) - NumberArgument(e, 2); }
 
-void Equal(ExecutorIndex e) { Truth(e, ArgumentValue(e, 1) == ArgumentValue(e, 2)); }
-void NotEqual(ExecutorIndex e) { Truth(e, ArgumentValue(e, 1) != ArgumentValue(e, 2)); }
+void Equal(ExecutorIndex e) { Truth(e, ArgumentText(e, 1) == ArgumentText(e, 2)); }
+void NotEqual(ExecutorIndex e) { Truth(e, ArgumentText(e, 1) != ArgumentText(e, 2)); }
 void Less(ExecutorIndex e) { Truth(e, Difference(e) < -NumericTolerance); }
 void Greater(ExecutorIndex e) { Truth(e, Difference(e) > NumericTolerance); }
 void LessOrEqual(ExecutorIndex e) { Truth(e, Difference(e) <= NumericTolerance); }
 void GreaterOrEqual(ExecutorIndex e) { Truth(e, Difference(e) >= -NumericTolerance); }
 void BeginsWith(ExecutorIndex e) {
-  std::string a = ArgumentValue(e, 1), b = ArgumentValue(e, 2);
+  const std::string &a = ArgumentText(e, 1), &b = ArgumentText(e, 2);
   Truth(e, b.size() <= a.size() && a.compare(0, b.size(), b) == 0);
 }
-void And(ExecutorIndex e) { Truth(e, IsTrue(ArgumentValue(e, 1)) && IsTrue(ArgumentValue(e, 2))); }
-void Or(ExecutorIndex e) { Truth(e, IsTrue(ArgumentValue(e, 1)) || IsTrue(ArgumentValue(e, 2))); }
-void Not(ExecutorIndex e) { Truth(e, !IsTrue(ArgumentValue(e, 1))); }
+// IsTrue of the argument's text, from the whole number the value keeps.
+bool TrueArgument(ExecutorIndex e, int32_t n) { return ArgumentWhole(e, n) == 1; }
+void And(ExecutorIndex e) { Truth(e, TrueArgument(e, 1) && TrueArgument(e, 2)); }
+void Or(ExecutorIndex e) { Truth(e, TrueArgument(e, 1) || TrueArgument(e, 2)); }
+void Not(ExecutorIndex e) { Truth(e, !TrueArgument(e, 1)); }
 
 const BuiltinRow kCompareBuiltins[] = {
     {"等于", Equal},

@@ -12,7 +12,8 @@ namespace {
 
 double A(ExecutorIndex e) { return NumberArgument(e, 1); }
 double B(ExecutorIndex e) { return NumberArgument(e, 2); }
-void Result(ExecutorIndex e, double value) { SetResultValue(e, NumberToText(value)); }
+// The text NumberToText(value), written only when someone reads the result as a text.
+void Result(ExecutorIndex e, double value) { SetResultNumber(e, value); }
 
 // Reads divisor then dividend; a divisor within the tolerance of zero gives "".
 template <double (*Op)(double, double)>

@@ -278,7 +278,7 @@ void TextFromByteArray(ExecutorIndex e) {
 }
 
 const BuiltinRow kTextBuiltins[] = {
-    {"相连", Concatenate},
+    {"相连", Concatenate, HandlerTrait::JoinsTexts},
     {"字符", CharactersFromCodes},
     {"取文本长度", TextLength},
     {"取文本左边", LeftPart},

@@ -8,6 +8,7 @@
 #include "engine/builtin_groups.h"
 #include "engine/context.h"
 #include "engine/gbk_text.h"
+#include "engine/memory_limit.h"
 
 namespace tavrel {
 
@@ -205,7 +206,12 @@ bool ScriptContext::AppendInPlace(const Operand& name, const Operand& piece) {
   Value* member = place.table->At(place.variable).MemberToChange(1);
   if (!member) return false;
   // The piece may be the member itself (x = x $ x); appending a string to itself is safe.
-  member->AppendText(ValueOf(piece).Text());
+  const std::string& text = member->Text();
+  const std::string& addition = ValueOf(piece).Text();
+  // As 相连 does, a text that must grow asks for the memory first.
+  if (text.size() + addition.size() > text.capacity())
+    EnsureScriptMemory(uint64_t{text.size()} + addition.size(), kTextCopies);
+  member->AppendText(addition);
   return true;
 }
 
