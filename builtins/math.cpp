@@ -27,6 +27,9 @@ void GuardedDivision(ExecutorIndex e) {
   Result(e, Op(a, b));
 }
 
+double Multiplied(double a, double b) { return a * b; }
+double Added(double a, double b) { return a + b; }
+double Negated(double a) { return -a; }
 double Divide(double a, double b) { return a / b; }
 double WholeDivide(double a, double b) { return std::trunc(a / b); }
 double Remainder(double a, double b) { return std::fmod(a, b); }
@@ -48,10 +51,10 @@ int32_t Low32Bits(double whole) {
   return static_cast<int32_t>(static_cast<uint32_t>(wrapped));
 }
 
-void Multiply(ExecutorIndex e) { Result(e, A(e) * B(e)); }
-void Add(ExecutorIndex e) { Result(e, A(e) + B(e)); }
+void Multiply(ExecutorIndex e) { Result(e, Multiplied(A(e), B(e))); }
+void Add(ExecutorIndex e) { Result(e, Added(A(e), B(e))); }
 void Subtract(ExecutorIndex e) { Result(e, A(e) - B(e)); }
-void Negate(ExecutorIndex e) { Result(e, -A(e)); }
+void Negate(ExecutorIndex e) { Result(e, Negated(A(e))); }
 void Absolute(ExecutorIndex e) {
   double a = A(e);
   Result(e, a >= 0 ? a : -a);
@@ -108,13 +111,14 @@ void Random(ExecutorIndex e) {
 }
 
 const BuiltinRow kMathBuiltins[] = {
-    {"相乘", Multiply},
-    {"相除", GuardedDivision<Divide>},
-    {"整除", GuardedDivision<WholeDivide>},
-    {"求余数", GuardedDivision<Remainder>},
-    {"相加", Add},
+    // The operators' built-ins name their computation, which the evaluator then makes itself.
+    {"相乘", Multiply, HandlerTrait::None, {.binary = Multiplied}},
+    {"相除", GuardedDivision<Divide>, HandlerTrait::None, {.binary = Divide, .guardsDivisor = true}},
+    {"整除", GuardedDivision<WholeDivide>, HandlerTrait::None, {.binary = WholeDivide, .guardsDivisor = true}},
+    {"求余数", GuardedDivision<Remainder>, HandlerTrait::None, {.binary = Remainder, .guardsDivisor = true}},
+    {"相加", Add, HandlerTrait::None, {.binary = Added}},
     {"相减", Subtract},
-    {"负", Negate},
+    {"负", Negate, HandlerTrait::None, {.unary = Negated}},
     {"取绝对值", Absolute},
     {"取整", Floor},
     {"绝对取整", Truncate},

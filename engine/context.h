@@ -104,6 +104,9 @@ class ScriptContext : public VariableTable {
   void MakeCall(const CompiledLine& line, const CallTarget& target, std::span<const int32_t> operands,
                 Operand& result);
   bool AppendInPlace(const Operand& name, const Operand& piece);
+  // The handler's work by its numeric form, when the form fits the operands.
+  bool ComputeNumber(const NumericForm& form, const CompiledLine& line, std::span<const int32_t> operands,
+                     Operand& result);
 
   struct NamePlace {
     uint32_t generation = 0;  // of the table the name is in; 0: not found yet

@@ -3,10 +3,12 @@
 // of a line whose course a value changed.
 #include "engine/line_plan.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/builtin_groups.h"
 #include "engine/context.h"
+#include "engine/conventions.h"
 #include "engine/gbk_text.h"
 #include "engine/memory_limit.h"
 
@@ -37,6 +39,7 @@ CallTarget ResolveCallTarget(std::string name) {
   target.name = std::move(name);
   if (!entry) return target;
   target.trait = entry->trait;
+  target.numeric = entry->numeric;
   if (!entry->handler) {
     target.kind = CallTarget::Kind::NoHandler;
   } else if (entry->handler == DotBuiltin) {
@@ -221,6 +224,29 @@ Operand& ScriptContext::ResultOperand(const CompiledLine& line, int32_t operand)
   return results_[index];
 }
 
+bool ScriptContext::ComputeNumber(const NumericForm& form, const CompiledLine& line, std::span<const int32_t> operands,
+                                  Operand& result) {
+  double number;
+  if (form.binary && operands.size() == 2) {
+    const double a = ValueOf(OperandOf(line, operands[0])).Number();
+    const double b = ValueOf(OperandOf(line, operands[1])).Number();
+    if (form.guardsDivisor && std::fabs(b) <= NumericTolerance) {
+      result = Operand();
+      return true;
+    }
+    number = form.binary(a, b);
+  } else if (form.unary && operands.size() == 1) {
+    number = form.unary(ValueOf(OperandOf(line, operands[0])).Number());
+  } else {
+    return false;
+  }
+  result.kind = TokenKind::Value;
+  result.nameNumber = -1;
+  result.variable = -1;
+  result.value.SetNumber(number);
+  return true;
+}
+
 void ScriptContext::MakeCall(const CompiledLine& line, const CallTarget& target, std::span<const int32_t> operands,
                              Operand& result) {
   auto operandAt = [&](size_t i) -> const Operand& {
@@ -234,6 +260,9 @@ void ScriptContext::MakeCall(const CompiledLine& line, const CallTarget& target,
       AssignOperand(operandAt(0), Value(ValueOf(operandAt(1))));
       result = Operand();
       return;
+    case CallTarget::Kind::Handler:
+      if (ComputeNumber(target.numeric, line, operands, result)) return;
+      break;
     default:
       break;
   }

@@ -32,6 +32,7 @@ struct CallTarget {
   Kind kind = Kind::Unregistered;
   BuiltinHandler handler = nullptr;
   HandlerTrait trait = HandlerTrait::None;
+  NumericForm numeric;
   std::string name;  // lower-cased, for the error texts
 };
 

@@ -33,7 +33,7 @@ std::string NormaliseBuiltinName(std::string_view name) {
   return ToLowerText(HalfWidthFold(RemoveAllSpaces(name)));
 }
 
-void RegisterBuiltin(std::string_view name, BuiltinHandler handler, HandlerTrait trait) {
+void RegisterBuiltin(std::string_view name, BuiltinHandler handler, HandlerTrait trait, NumericForm numeric) {
   Registry& r = TheRegistry();
   ++r.version;
   std::string normalised = NormaliseBuiltinName(name);
@@ -41,10 +41,11 @@ void RegisterBuiltin(std::string_view name, BuiltinHandler handler, HandlerTrait
   if (found != r.index.end()) {
     r.entries[found->second].handler = handler;
     r.entries[found->second].trait = trait;
+    r.entries[found->second].numeric = numeric;
     return;
   }
   r.index.emplace(normalised, r.entries.size());
-  r.entries.push_back({std::move(normalised), handler, trait});
+  r.entries.push_back({std::move(normalised), handler, trait, numeric});
 }
 
 const std::vector<RegistryEntry>& RegistryEntries() { return TheRegistry().entries; }

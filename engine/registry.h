@@ -31,15 +31,28 @@ enum class HandlerTrait : uint8_t {
   JoinsTexts,
 };
 
+// A handler whose result is NumberToText of a number computed from the numbers of its
+// arguments (TextToNumber of their texts), and which does nothing else, may name that
+// computation: the evaluator then computes it without a call frame when the call has
+// exactly the arguments the computation takes. A guarded one gives "" instead when the
+// second number is within NumericTolerance of zero.
+struct NumericForm {
+  double (*binary)(double a, double b) = nullptr;
+  double (*unary)(double a) = nullptr;
+  bool guardsDivisor = false;
+};
+
 struct RegistryEntry {
   std::string name;  // spaces removed, full-width forms folded, lower case
   BuiltinHandler handler = nullptr;
   HandlerTrait trait = HandlerTrait::None;
+  NumericForm numeric;
 };
 
 // Normalises the name and registers it; a name registered again keeps its first place
-// and takes the new handler and trait.
-void RegisterBuiltin(std::string_view name, BuiltinHandler handler, HandlerTrait trait = HandlerTrait::None);
+// and takes the new handler, trait and numeric form.
+void RegisterBuiltin(std::string_view name, BuiltinHandler handler, HandlerTrait trait = HandlerTrait::None,
+                     NumericForm numeric = {});
 
 // The registry in registration order.
 const std::vector<RegistryEntry>& RegistryEntries();
@@ -61,11 +74,12 @@ struct BuiltinRow {
   const char* name;
   BuiltinHandler handler;
   HandlerTrait trait = HandlerTrait::None;
+  NumericForm numeric = {};
 };
 
 template <size_t N>
 void RegisterRows(const BuiltinRow (&rows)[N]) {
-  for (const auto& row : rows) RegisterBuiltin(row.name, row.handler, row.trait);
+  for (const auto& row : rows) RegisterBuiltin(row.name, row.handler, row.trait, row.numeric);
 }
 
 // Handler functions. Each works on the executor at the given index.
