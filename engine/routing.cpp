@@ -78,14 +78,9 @@ void ScriptContext::AssignOperand(const Operand& target, Value value) {
 
 void ScriptContext::BuildMemberReference(const Operand& name, const Operand& index, Operand& result) {
   const Value& position = ValueOf(index);
-  // The name, ".", the index's text, built in the result's own buffer.
-  std::string text = result.value.TakeText();
-  text.clear();
-  if (name.kind == TokenKind::Name) text += name.value.Text();
-  text += '.';
-  text += position.Text();
+  // The name, ".", the index's text, written at once into the result's own buffer.
+  result.value.SetJoined(name.kind == TokenKind::Name ? name.value.Text() : EmptyText(), '.', position.Text());
   result.kind = TokenKind::Name;
-  result.value.SetText(std::move(text));
   result.nameNumber = -1;
   result.variable = -1;
   // A name of the script has no "." of its own: the index is the member (an empty index

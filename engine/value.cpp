@@ -1,6 +1,7 @@
 #include "engine/value.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/conventions.h"
 
@@ -36,6 +37,15 @@ void Value::SetNumber(double number) {
   } else {
     SetText(NumberToText(number));
   }
+}
+
+void Value::SetJoined(std::string_view first, char separator, std::string_view second) {
+  text_.resize(first.size() + 1 + second.size());
+  char* out = text_.data();
+  std::memcpy(out, first.data(), first.size());
+  out[first.size()] = separator;
+  std::memcpy(out + first.size() + 1, second.data(), second.size());
+  number_ = std::bit_cast<double>(kUnknownBits);
 }
 
 void Value::AppendText(std::string_view piece) {

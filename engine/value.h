@@ -41,6 +41,8 @@ class Value {
     text_.assign(text);
     number_ = std::bit_cast<double>(kUnknownBits);
   }
+  // The text first, separator, second; neither may be this value's own text.
+  void SetJoined(std::string_view first, char separator, std::string_view second);
   // The value whose text is NumberToText(number).
   void SetNumber(double number);
   void AppendText(std::string_view piece);
