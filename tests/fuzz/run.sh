@@ -83,6 +83,8 @@ rss_limit_mb=2800
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export QT_QPA_PLATFORM=offscreen
+# Qt's image readers remark on every broken picture; the fuzzer's own lines are what count.
+export QT_LOGGING_RULES="qt.gui.imageio*=false"
 # The times are wall-clock times of a process at a low priority, which a busy machine can
 # stretch many times over: a line counts as slow only far beyond its second.
 run=(/usr/bin/time -o "$root/build-fuzz/cpu-$target.txt" -f "$target: %U s user, %S s system, %e s elapsed"
