@@ -22,6 +22,8 @@ class CanvasLoader {
   // the first call says on standard error. The turtle built-ins then do nothing and
   // answer as without a panel.
   RunnerCanvas* Canvas();
+  // The canvas when it has been made, without making it.
+  RunnerCanvas* Loaded() const { return canvas_; }
 
  private:
   int& argc_;

@@ -2,6 +2,7 @@
 #include "runner/canvas_module.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include "engine/paths.h"
 #include "turtle/bmp_writer.h"
+#include "turtle/gif_recorder.h"
 #include "turtle/turtle_builtins.h"
 #include "turtle/turtle_panel.h"
 
@@ -24,7 +26,7 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 
 class ModuleCanvas final : public RunnerCanvas {
  public:
-  ModuleCanvas(int width, int height) : panel_(width, height) {}
+  ModuleCanvas(int width, int height) : panel_(width, height), recorder_(panel_, nullptr) {}
 
   TurtlePanel& Panel() override { return panel_; }
 
@@ -45,8 +47,23 @@ class ModuleCanvas final : public RunnerCanvas {
     return !bytes.empty() && WriteFileReplacing(path, bytes);
   }
 
+  void LetEventsThrough() override { QCoreApplication::processEvents(); }
+
+  // The recorder sees every repaint of the panel, which has no window to show it.
+  bool StartAnimation(const std::string& path) override {
+    panel_.SetDisplay(&recorder_);
+    return recorder_.Start(path);
+  }
+
+  bool FinishAnimation() override {
+    if (!recorder_.Recording()) return false;
+    panel_.FlushDisplay();
+    return recorder_.Finish();
+  }
+
  private:
   TurtlePanel panel_;
+  GifRecorder recorder_;
 };
 
 }  // namespace

@@ -25,6 +25,13 @@ class RunnerCanvas {
   // Writes what the window would show below the sprite to the file, as "png" or "bmp";
   // false when it cannot be written.
   virtual bool Save(const std::string& path, std::string_view format) const = 0;
+  // Lets the canvas's pending events through: a repaint the panel put off happens now.
+  virtual void LetEventsThrough() = 0;
+  // Keeps the run as an animated GIF in the file from now on; false when the file cannot
+  // be created. FinishAnimation ends it with the canvas as it is then; false when any
+  // write failed.
+  virtual bool StartAnimation(const std::string& path) = 0;
+  virtual bool FinishAnimation() = 0;
 };
 
 // The module's file name.

@@ -47,6 +47,10 @@ bool ConsoleHost::InputBox(std::string_view prompt, std::string_view caption, st
 }
 
 void ConsoleHost::Delay(int milliseconds) {
+  // Waiting lets the canvas's events through first, as the workbench's wait does: what the
+  // turtle panel left for a later repaint is shown (and recorded in an animation) before
+  // the pause.
+  if (beforeWait_) beforeWait_();
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

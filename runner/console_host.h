@@ -2,6 +2,8 @@
 // error, input boxes read standard input.
 #pragma once
 
+#include <functional>
+
 #include "engine/host.h"
 
 namespace tavrel {
@@ -13,6 +15,8 @@ class ConsoleHost final : public Host {
   bool InputBox(std::string_view prompt, std::string_view caption, std::string_view initial, int mode,
                 std::string& entered) override;
   void Delay(int milliseconds) override;
+  // Called at the start of every wait; the canvas, once loaded, lets its events through.
+  void SetBeforeWait(std::function<void()> hook) { beforeWait_ = std::move(hook); }
   void Beep() override;
   // Writes what the console still holds back (a CR that may begin a CR LF) and flushes
   // both streams; called once the run is over.
@@ -20,6 +24,7 @@ class ConsoleHost final : public Host {
 
  private:
   bool pendingCarriageReturn_ = false;
+  std::function<void()> beforeWait_;
 };
 
 }  // namespace tavrel

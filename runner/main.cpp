@@ -1,7 +1,9 @@
 // tavrel-run: runs one script file the way the workbench runs the editor text, without a
 // window, and prints what the console output box would hold. The turtle draws on a canvas
-// of its own, which --save writes to a picture file after the run; the canvas, and Qt
-// with it, is loaded only when a script first needs it (runner/canvas_module.h).
+// of its own, which --save writes to a picture file after the run and --gif keeps as an
+// animation of the run; the canvas, and Qt with it, is loaded only when a script first
+// needs it (runner/canvas_module.h) or the run is kept. When the run ends with an error,
+// standard error explains it.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "builtins/classroom_settings.h"
+#include "diagnostics/explanations.h"
 #include "engine/allocator.h"
 #include "engine/compiled.h"
 #include "engine/encoding.h"
@@ -29,7 +32,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitScriptError = 1;
 constexpr int kExitUsage = 2;
 
-constexpr char kUsage[] = "usage: tavrel-run [--canvas WxH] [--save FILE] [--classroom] SCRIPT\n";
+constexpr char kUsage[] = "usage: tavrel-run [--canvas WxH] [--save FILE] [--gif FILE] [--classroom] SCRIPT\n";
 
 constexpr char kHelp[] =
     "Runs a Tavrel script without a window and prints what the console would show.\n"
@@ -39,6 +42,7 @@ constexpr char kHelp[] =
     "\n"
     "  --canvas WxH   the size of the turtle's canvas (default 800x600)\n"
     "  --save FILE    writes the drawing to FILE (.png or .bmp) after the run\n"
+    "  --gif FILE     keeps the run as an animated GIF in FILE\n"
     "  --classroom    keeps the script within its own folder (the classroom profile)\n"
     "  -h, --help     shows this help and exits\n"
     "  --version      shows the version and exits\n"
@@ -87,6 +91,12 @@ bool SaveCanvas(tavrel::CanvasLoader& loader, const std::string& path) {
   return saved;
 }
 
+// The explanation of the run's error, one sentence a line, in UTF-8.
+void ExplainError(const tavrel::ScriptError& error, std::string_view scriptText) {
+  const tavrel::Diagnosis diagnosis = tavrel::Diagnose(error, tavrel::SurroundingsAfterRun(error, scriptText));
+  for (const std::string& line : diagnosis.Lines()) std::fprintf(stderr, "%s\n", tavrel::GbkToUtf8(line).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +104,7 @@ int main(int argc, char** argv) {
   TuneAllocatorForScripts();
   std::string scriptPath;
   std::string savePath;
+  std::string gifPath;
   int canvasWidth = kDefaultCanvasWidth, canvasHeight = kDefaultCanvasHeight;
   bool optionsEnded = false;
   bool classroom = false;
@@ -121,18 +132,19 @@ int main(int argc, char** argv) {
       classroom = true;
       continue;
     }
-    if (arg == "--canvas" || arg == "--save") {
+    if (arg == "--canvas" || arg == "--save" || arg == "--gif") {
       if (i + 1 >= argc) return Usage((arg + " needs a value").c_str());
       std::string value = argv[++i];
       if (arg == "--canvas" && !ParseCanvasSize(value, canvasWidth, canvasHeight))
         return Usage(("--canvas takes WxH with sides from 1 to " + std::to_string(kMaxCanvasSide) + ", not " + value).c_str());
-      if (arg == "--save") {
-        if (SaveFormat(value).empty()) return Usage(("--save takes a .png or .bmp file, not " + value).c_str());
+      if (arg == "--save" && SaveFormat(value).empty())
+        return Usage(("--save takes a .png or .bmp file, not " + value).c_str());
+      if (arg == "--save" || arg == "--gif") {
         // The run makes the script's folder the current one; a relative path given on the
         // command line means the folder the runner was started in.
         std::error_code ec;
         std::filesystem::path absolute = std::filesystem::absolute(value, ec);
-        savePath = ec ? value : absolute.string();
+        (arg == "--save" ? savePath : gifPath) = ec ? value : absolute.string();
       }
       continue;
     }
@@ -161,6 +173,9 @@ int main(int argc, char** argv) {
   TurtleBindings bindings;
   bindings.host = &host;
   CanvasLoader canvas(argc, argv, canvasWidth, canvasHeight, bindings);
+  host.SetBeforeWait([&canvas] {
+    if (RunnerCanvas* loaded = canvas.Loaded()) loaded->LetEventsThrough();
+  });
   BindingsScope bound(bindings);
   StartEngineWith(ScriptPathText(folder.string()), RegisterTurtleStandIns);
   // The script's own folder is the learner's folder.
@@ -177,15 +192,29 @@ int main(int argc, char** argv) {
     text = file.AsGbk();
   }
 
+  // An animation starts with the canvas as the run finds it.
+  if (!gifPath.empty()) {
+    RunnerCanvas* recorded = canvas.Canvas();
+    if (!recorded || !recorded->StartAnimation(gifPath)) {
+      std::fprintf(stderr, "tavrel-run: cannot write %s\n", gifPath.c_str());
+      return kExitUsage;
+    }
+  }
+
   RunRequest request;
   request.text = text;
   request.normalised = compiled;
   request.scriptName = [&name] { return name; };
   const RunOutcome outcome = RunScript(request);
   host.Finish();
-  // The canvas is saved however the run ended; 结束程序 ends the program with its own
-  // code even when the picture cannot be written.
-  const bool saved = savePath.empty() || SaveCanvas(canvas, savePath);
+  if (outcome.end == RunEnd::ScriptError) ExplainError(outcome.error, text);
+  // The canvas and the animation are kept however the run ended; 结束程序 ends the program
+  // with its own code even when they cannot be written.
+  bool saved = savePath.empty() || SaveCanvas(canvas, savePath);
+  if (!gifPath.empty() && !canvas.Canvas()->FinishAnimation()) {
+    std::fprintf(stderr, "tavrel-run: cannot write %s\n", gifPath.c_str());
+    saved = false;
+  }
   if (outcome.end == RunEnd::ProgramEnded) return outcome.exitCode;
   if (!saved) return kExitUsage;
   return outcome.end == RunEnd::ScriptError ? kExitScriptError : kExitOk;

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxcb1-dev
   libqscintilla2-qt6-dev
   libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
+  libgif-dev
   mdbtools mdbtools-dev libglib2.0-dev
   fonts-wqy-microhei
   libgtest-dev libgmock-dev

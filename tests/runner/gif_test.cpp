@@ -1,0 +1,151 @@
+// tavrel-run --gif: the animation of a run, read back with giflib.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/runner/runner_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Animation {
+  std::vector<QImage> frames;  // each as it shows, the frames before it included
+  std::vector<int> delays;     // centiseconds
+  uintmax_t bytes = 0;
+};
+
+// Plays the file frame by frame: every frame is drawn over the ones before it (its
+// transparent pixels leave them), as the recorder writes them.
+Animation ReadAnimation(const fs::path& path) {
+  Animation animation;
+  animation.bytes = fs::file_size(path);
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) {
+    ADD_FAILURE() << "cannot open " << path;
+    return animation;
+  }
+  if (DGifSlurp(gif) == GIF_ERROR) {
+    ADD_FAILURE() << "cannot read " << path << ": " << GifErrorString(gif->Error);
+    DGifCloseFile(gif, &error);
+    return animation;
+  }
+  QImage screen(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
+  screen.fill(Qt::black);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    EXPECT_NE(map, nullptr) << "frame " << i << " has no colours";
+    if (!map) break;
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        const int index = image.RasterBits[y * d.Width + x];
+        if (index == control.TransparentColor) continue;
+        const GifColorType& c = map->Colors[index];
+        screen.setPixel(d.Left + x, d.Top + y, qRgb(c.Red, c.Green, c.Blue));
+      }
+    }
+    animation.frames.push_back(screen.copy());
+    animation.delays.push_back(control.DelayTime);
+  }
+  DGifCloseFile(gif, &error);
+  return animation;
+}
+
+class GifTest : public ::testing::Test {
+ protected:
+  int Run(const std::string& utf8Script, const std::string& options) { return folder_.Run(utf8Script, options); }
+
+  tavrel::testing::RunnerFolder folder_;
+};
+
+constexpr QRgb kBackground = qRgb(0x00, 0x60, 0xC0);  // the panel's background 0xC06000
+
+TEST_F(GifTest, FramesFollowTheDrawingAndEndOnTheFinishedCanvas) {
+  // Each segment comes 100 ms after the one before, long after the repaint throttle, so
+  // each is a frame of its own: the canvas before the run, five segments and the sprite
+  // hidden.
+  const std::string script =
+      "画笔颜色(65280)\n"
+      "i=0\n"
+      "循环(i<5)\n"
+      "前进(40)\n"
+      "延迟(100)\n"
+      "i=i+1\n"
+      "循环尾()\n"
+      "隐藏瓢虫()\n";
+  const fs::path gif = folder_.path() / "run.gif";
+  const fs::path png = folder_.path() / "run.png";
+  ASSERT_EQ(Run(script, "--canvas 200x480 --gif '" + gif.string() + "' --save '" + png.string() + "'"), 0);
+  const Animation animation = ReadAnimation(gif);
+  ASSERT_EQ(animation.frames.size(), 7u);
+
+  // The first frame: the empty canvas with the sprite at home.
+  const QImage& first = animation.frames.front();
+  EXPECT_EQ(first.size(), QSize(200, 480));
+  EXPECT_EQ(first.pixel(5, 5), kBackground);
+  int spritePixels = 0;
+  for (int y = 230; y < 250; ++y)
+    for (int x = 90; x < 110; ++x) spritePixels += first.pixel(x, y) != kBackground;
+  EXPECT_GT(spritePixels, 0) << "the sprite stands at home";
+  // The last frame: the canvas as saved, every pixel.
+  const QImage saved = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(animation.frames.back(), saved);
+  // One segment more in each frame: the line grows up from the centre. The pixels looked
+  // at lie 38 pixels from where the sprite then stands.
+  const QRgb pen = qRgb(0, 255, 0);
+  for (int segment = 1; segment <= 5; ++segment) {
+    const QImage& frame = animation.frames[static_cast<size_t>(segment)];
+    const int segmentStart = 240 - 40 * (segment - 1);
+    EXPECT_EQ(frame.pixel(100, segmentStart - 2), pen) << "segment " << segment;
+    if (segment < 5) {
+      EXPECT_EQ(frame.pixel(100, segmentStart - 78), kBackground) << "segment " << segment;
+    }
+  }
+  // Frames last as long as the script waited between them; the last one stays longer.
+  for (size_t i = 2; i + 1 < animation.delays.size(); ++i) {
+    EXPECT_GE(animation.delays[i], 9) << "frame " << i;
+    EXPECT_LE(animation.delays[i], 30) << "frame " << i;
+  }
+  EXPECT_EQ(animation.delays.back(), 300);
+}
+
+TEST_F(GifTest, ExampleScriptKeepsItsDrawing) {
+  const fs::path example = fs::path(TAVREL_SOURCE_DIR) / "data/examples/彩色螺旋.txt";
+  const fs::path gif = folder_.path() / "spiral.gif";
+  const fs::path png = folder_.path() / "spiral.png";
+  ASSERT_EQ(Run(tavrel::testing::ReadText(example), "--gif '" + gif.string() + "' --save '" + png.string() + "'"), 0);
+  const Animation animation = ReadAnimation(gif);
+  ASSERT_GE(animation.frames.size(), 2u);
+  EXPECT_EQ(animation.frames.front().pixel(5, 5), kBackground);
+  // The spiral's own background is black; the last frame is the saved drawing wherever
+  // the sprite does not stand.
+  const QImage saved = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+  const QImage& last = animation.frames.back();
+  ASSERT_EQ(last.size(), saved.size());
+  int differing = 0;
+  for (int y = 0; y < saved.height(); ++y)
+    for (int x = 0; x < saved.width(); ++x) differing += last.pixel(x, y) != saved.pixel(x, y);
+  EXPECT_LT(differing, 64 * 64) << "more than a sprite differs";
+  EXPECT_EQ(animation.delays.back(), 300);
+}
+
+TEST_F(GifTest, TenThousandSegmentsStayWithinAFewMegabytes) {
+  const fs::path gif = folder_.path() / "bench.gif";
+  ASSERT_EQ(Run(tavrel::testing::ReadText(fs::path(TAVREL_SOURCE_DIR) / "bench/turtle_spiral.txt"), "--gif '" + gif.string() + "'"), 0);
+  EXPECT_LT(fs::file_size(gif), 4u * 1024 * 1024);
+}
+
+TEST_F(GifTest, UnwritableFileIsReported) {
+  EXPECT_EQ(Run("前进(10)\n", "--gif '" + (folder_.path() / "no/such/folder.gif").string() + "'"), 2);
+}
+
+}  // namespace
