@@ -461,6 +461,8 @@ void ConsoleWindow::ShowHint(const QString& text) {
   ShowTab(2);
 }
 
+void ConsoleWindow::SetHintText(const QString& text) { hintBox_->setPlainText(text); }
+
 void ConsoleWindow::ShowTab(int index) {
   if (tabs_->currentIndex() == index) return;
   tabs_->setCurrentIndex(index);

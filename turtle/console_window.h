@@ -79,6 +79,9 @@ class ConsoleWindow : public QWidget, public ConsoleLink {
   void ShowOutputTab();
   // Replaces the text of the hint box "编辑框提示栏" and brings the tab "提示栏" to the front.
   void ShowHint(const QString& text);
+  // Replaces the text of the hint box and leaves the tabs as they are (the console output
+  // of a run stays in front).
+  void SetHintText(const QString& text);
 
   // The action of "超级按钮画布清除", also run by F4 and before every script run. Only the
   // button itself moves the keyboard focus afterwards.

@@ -1,11 +1,17 @@
 #include "workbench/code_window.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMdiSubWindow>
 #include <QPushButton>
 
 #include "engine/context.h"
+#include "engine/encoding.h"
+#include "engine/paths.h"
+#include "engine/run.h"
 #include "turtle/design_scale.h"
 #include "workbench/code_editor.h"
 #include "workbench/script_files.h"
@@ -16,6 +22,9 @@ namespace tavrel {
 namespace {
 
 constexpr int kEditorTop = 28;
+// The menu panel's design height, and what each button added below its three takes.
+constexpr int kMenuPanelHeight = 89;
+constexpr int kMenuButtonStep = 23;
 
 }  // namespace
 
@@ -48,13 +57,16 @@ void CodeWindow::createWidgets() {
   menuPanel_->setFrameShape(QFrame::StyledPanel);
   menuPanel_->setFrameShadow(QFrame::Raised);
   menuPanel_->setAutoFillBackground(true);
-  menuPanel_->setGeometry(Scaled(QRect(12, 22, 95, 89)));
+  menuPanel_->setGeometry(Scaled(QRect(12, 22, 95, kMenuPanelHeight + kMenuButtonStep)));
   newButton_ = PlacedButton(menuPanel_, "按钮新建", "新建脚本", QRect(3, 8, 89, 20));
   saveAsButton_ = PlacedButton(menuPanel_, "按钮另存", "另存脚本", QRect(3, 30, 89, 20));
   compileButton_ = PlacedButton(menuPanel_, "按钮脚本编译", "脚本编译", QRect(3, 53, 89, 20));
+  recordButton_ = PlacedButton(menuPanel_, "按钮录制动画", "录制动画", QRect(3, 53 + kMenuButtonStep, 89, 20));
+  recordButton_->setCheckable(true);
+  recordButton_->setToolTip(QStringLiteral("把下一次运行的画面保存成 GIF 动画"));
   // The panel hides when "※菜单※" loses the focus; its own buttons take no focus, so
   // that a click on them reaches them before the panel goes.
-  for (QPushButton* b : {newButton_, saveAsButton_, compileButton_}) b->setFocusPolicy(Qt::NoFocus);
+  for (QPushButton* b : {newButton_, saveAsButton_, compileButton_, recordButton_}) b->setFocusPolicy(Qt::NoFocus);
   menuPanel_->hide();
   menuPanel_->raise();
 }
@@ -68,6 +80,7 @@ void CodeWindow::createActions() {
   connect(newButton_, &QPushButton::clicked, this, &CodeWindow::NewScriptInEditor);
   connect(saveAsButton_, &QPushButton::clicked, this, &CodeWindow::SaveScriptAs);
   connect(compileButton_, &QPushButton::clicked, this, &CodeWindow::CompileScript);
+  connect(recordButton_, &QPushButton::clicked, this, &CodeWindow::ChooseAnimationFile);
   connect(editor_, &QsciScintilla::modificationChanged, this, &CodeWindow::ShowTitle);
 }
 
@@ -126,6 +139,36 @@ void CodeWindow::NewScriptInEditor() {
 
 void CodeWindow::CompileScript() {
   if (scriptFiles_) scriptFiles_->CompileScript();
+}
+
+void CodeWindow::SetAnimationFile(const QString& path) {
+  animationFile_ = path;
+  recordButton_->setChecked(!path.isEmpty());
+}
+
+QString CodeWindow::TakeAnimationFile() {
+  QString path = animationFile_;
+  SetAnimationFile(QString());
+  return path;
+}
+
+void CodeWindow::ChooseAnimationFile() {
+  menuPanel_->hide();
+  if (!animationFile_.isEmpty()) {
+    SetAnimationFile(QString());
+    return;
+  }
+  // Beside the scripts, named after the script in the editor.
+  QString name = QString::fromStdString(GbkToUtf8(currentScriptFile_));
+  name = name.isEmpty() ? QStringLiteral("动画") : QFileInfo(name).completeBaseName();
+  const QString folder = QString::fromStdString(FileSystemPath(WorkingDirectory()));
+  const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("录制动画"), QDir(folder).filePath(name + QStringLiteral(".gif")),
+                                                      QStringLiteral("GIF 动画 (*.gif)"));
+  if (chosen.isEmpty()) {
+    SetAnimationFile(QString());
+    return;
+  }
+  SetAnimationFile(chosen.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".gif"));
 }
 
 void CodeWindow::TidyCode() {

@@ -2,6 +2,7 @@
 // panel. Its run button's text colour is the busy mark of a run.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <string>
@@ -46,12 +47,20 @@ class CodeWindow : public QWidget {
   // buttons for those do nothing.
   void SetScriptFiles(ScriptFiles* files) { scriptFiles_ = files; }
 
+  // The file (a file-system path) in which the next run is kept as an animation; "" for
+  // none. Taking it empties it: one run is recorded per choice.
+  const QString& AnimationFile() const { return animationFile_; }
+  void SetAnimationFile(const QString& path);
+  QString TakeAnimationFile();
+
   // The actions of the buttons.
   void ToggleMenuPanel();
   void SaveScript();
   void SaveScriptAs();
   void NewScriptInEditor();
   void CompileScript();
+  // Asks where to keep the next run as an animated GIF; asked again, forgets it.
+  void ChooseAnimationFile();
   // Rewrites the editor text in the canonical layout and puts the caret at the start of
   // the line it was on.
   void TidyCode();
@@ -80,6 +89,8 @@ class CodeWindow : public QWidget {
   QPushButton* newButton_ = nullptr;
   QPushButton* saveAsButton_ = nullptr;
   QPushButton* compileButton_ = nullptr;
+  QPushButton* recordButton_ = nullptr;
+  QString animationFile_;
   int32_t runButtonColor_ = kRunIdleColor;
   std::string currentScriptFile_;
   FileEncoding currentScriptEncoding_ = FileEncoding::kCodePage936;

@@ -20,9 +20,11 @@
 #include "engine/run.h"
 #include "turtle/console_window.h"
 #include "turtle/design_scale.h"
+#include "turtle/gif_recorder.h"
 #include "turtle/qt_text.h"
 #include "turtle/turtle_builtins.h"
 #include "turtle/turtle_panel.h"
+#include "turtle/turtle_view.h"
 #include "workbench/canvas_area.h"
 #include "workbench/code_editor.h"
 #include "workbench/code_window.h"
@@ -352,11 +354,35 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::CleanUpBeforeExit() {
   if (hotkeys_) hotkeys_->ReleaseAll();
+  // 结束程序 during a recorded run keeps what was drawn until then.
+  FinishRecording();
   // The stop window closes itself once the file is gone.
   QFile::remove(StopSignalFile());
 }
 
 QString MainWindow::StopSignalFile() const { return options_.folders.StopSignalFile(); }
+
+void MainWindow::StartRecording() {
+  recordingFile_ = code_->TakeAnimationFile();
+  if (recordingFile_.isEmpty()) return;
+  recorder_ = std::make_unique<GifRecorder>(*panel_, canvas_->View());
+  panel_->SetDisplay(recorder_.get());
+  if (!recorder_->Start(recordingFile_.toStdString())) {
+    panel_->SetDisplay(canvas_->View());
+    recorder_.reset();
+    console_->SetHintText(QStringLiteral("无法写入动画文件：") + recordingFile_);
+  }
+}
+
+void MainWindow::FinishRecording() {
+  if (!recorder_) return;
+  const bool written = recorder_->Finish();
+  panel_->SetDisplay(canvas_->View());
+  const int frames = recorder_->FrameCount();
+  recorder_.reset();
+  console_->SetHintText(written ? QStringLiteral("动画已保存（%1 帧）：").arg(frames) + recordingFile_
+                                : QStringLiteral("无法写入动画文件：") + recordingFile_);
+}
 
 void MainWindow::DispatchHotkey(int identifier) {
   // A prompt or message box waits for its answer: an action behind it would stack a second
@@ -423,10 +449,12 @@ void MainWindow::RunEditorText() {
     host_.Delay(kStopWindowStartMs);
     console_->ShowOutputTab();
     console_->ClearOutput();
+    StartRecording();
   };
   request.conclude = [&](const RunOutcome& outcome) {
     if (outcome.end == RunEnd::ProgramEnded) host_.ExitProgram(outcome.exitCode);
     panel_->FlushDisplay();
+    FinishRecording();
     if (outcome.end == RunEnd::ScriptError) {
       ShowMessageBox(this, FromGbk(outcome.lastError), kButtonsOk, QString::fromUtf8(kScriptErrorTitle));
     }

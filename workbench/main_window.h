@@ -16,6 +16,7 @@ class QLabel;
 namespace tavrel {
 
 class CanvasArea;
+class GifRecorder;
 class CodeWindow;
 class ConsoleWindow;
 class InputFence;
@@ -122,6 +123,10 @@ class MainWindow : public QWidget {
   void ShowCanvasMenu(const QPoint& globalPosition);
   // What must not outlive the process when it ends in the middle of a run.
   void CleanUpBeforeExit();
+  // Keeps the run that starts now as an animation when one was asked for.
+  void StartRecording();
+  // Ends the animation of the run, and says in the hint box where it was kept.
+  void FinishRecording();
 
   Options options_;
   std::unique_ptr<TurtlePanel> panel_;
@@ -145,6 +150,8 @@ class MainWindow : public QWidget {
   ToolWindow* codeFrame_ = nullptr;
   bool firstFrameShown_ = false;
   bool toolWindowsWanted_ = false;
+  std::unique_ptr<GifRecorder> recorder_;
+  QString recordingFile_;
 };
 
 }  // namespace tavrel
