@@ -1,12 +1,17 @@
 // The registration functions of the engine's own built-in groups.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "engine/registry.h"
 
 namespace tavrel {
 
 // The twelve flow keywords: 如果 … 跳出循环, then 调用, 返回, 结束脚本, 结束程序.
 void RegisterFlowBuiltins();
+// Their names (code page 936), in that order.
+std::vector<std::string_view> FlowKeywordNames();
 // The fourteen variable and array built-ins, 参数个数 and 参数值 among them.
 void RegisterVariableBuiltins();
 

@@ -64,4 +64,10 @@ const BuiltinRow kFlowBuiltins[] = {
 
 void RegisterFlowBuiltins() { RegisterRows(kFlowBuiltins); }
 
+std::vector<std::string_view> FlowKeywordNames() {
+  std::vector<std::string_view> names;
+  for (const BuiltinRow& row : kFlowBuiltins) names.emplace_back(row.name);
+  return names;
+}
+
 }  // namespace tavrel

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/encoding.h"
+#include "workbench/script_lexer.h"
 
 namespace tavrel {
 
@@ -38,7 +39,12 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
 
 void CodeEditor::ApplySettings() {
   setUtf8(true);
-  setLexer(nullptr);
+  // The colours come from the engine's own names: the registry is filled before the
+  // code window opens.
+  auto* lexer = new ScriptLexer(ScriptNames::FromRegistry(), this);
+  lexer->setDefaultFont(font());
+  setLexer(lexer);
+  setBraceMatching(QsciScintilla::SloppyBraceMatch);
   SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
   SendScintilla(SCI_SETREADONLY, 0L);
   SendScintilla(SCI_SETHSCROLLBAR, 1L);
