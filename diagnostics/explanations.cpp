@@ -163,6 +163,11 @@ std::string_view ErrorSubject(std::string_view errorText) {
   return row && row->subjectFollows ? errorText.substr(row->text.size()) : std::string_view();
 }
 
+std::string ExplainErrorText(std::string_view errorText) {
+  const ErrorRow* row = RowFor(errorText);
+  return row ? Fill(row->explanation, ErrorSubject(errorText)) : std::string();
+}
+
 std::vector<std::string> CallableBuiltinNames() {
   std::vector<std::string> names;
   for (const RegistryEntry& entry : RegistryEntries()) {
@@ -197,7 +202,7 @@ Diagnosis Diagnose(const ScriptError& error, const ErrorSurroundings& surroundin
   if (!row) return d;
   d.kind = row->kind;
   const std::string_view subject = ErrorSubject(error.text);
-  d.explanation = Fill(row->explanation, subject);
+  d.explanation = ExplainErrorText(error.text);
   if (!error.scriptName.empty())
     d.where = "出错的是用 调用 运行的脚本 " + error.scriptName + " 的第 " + std::to_string(error.line) + " 行。";
   d.hint = BlockHint(d.kind, surroundings.innermostBlock);

@@ -32,6 +32,9 @@ ErrorKind ClassifyError(std::string_view errorText);
 // What follows the fixed words of the error text: the name of an unknown function, the
 // path of a missing script; "" for the other kinds.
 std::string_view ErrorSubject(std::string_view errorText);
+// What an error text means and how to mend it, from its text alone (for a reader that
+// has neither the script nor its folder, as the grading report); "" for an unknown text.
+std::string ExplainErrorText(std::string_view errorText);
 
 // The innermost block still open in the failing script when the error came.
 enum class OpenBlock { None, If, Loop };

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <map>
 
+#include "diagnostics/explanations.h"
+#include "engine/encoding.h"
+
 namespace tavrel::grade {
 
 namespace {
@@ -200,7 +203,10 @@ figure img { border: 1px solid #bbb; display: block; }
 
 }  // namespace
 
-std::string ErrorExplanation(std::string_view) { return std::string(); }
+std::string ErrorExplanation(std::string_view errorText) {
+  // The runner printed the engine's code page 936 text in UTF-8; the table reads the former.
+  return GbkToUtf8(ExplainErrorText(Utf8ToGbk(errorText)));
+}
 
 bool WriteResults(const std::string& path, const std::vector<Result>& results) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -106,6 +106,11 @@ endforeach()
 if(NOT EXISTS ${WORK_DIR}/out/report.html)
   message(FATAL_ERROR "no report.html")
 endif()
+# The script error is explained under its text, in the words the workbench uses.
+file(READ ${WORK_DIR}/out/report.html report)
+if(NOT report MATCHES "<div class=\"explain\">这一行算不下去了")
+  message(FATAL_ERROR "report.html does not explain the script error #0,表达式错误")
+endif()
 
 # Bad options and an unreadable folder end with status 2.
 foreach(arguments "" "--jobs;0;${WORK_DIR}/learners" "--time-limit;x;${WORK_DIR}/learners"
