@@ -10,6 +10,7 @@
 #include "engine/console_messages.h"
 #include "engine/context.h"
 #include "engine/executor.h"
+#include "engine/inspection.h"
 #include "engine/paths.h"
 #include "engine/run_state.h"
 
@@ -62,6 +63,10 @@ void RecordFirstError(const std::string& scriptName, int32_t line, const std::st
   if (g_hasError) return;
   g_hasError = true;
   g_firstError = ScriptError{scriptName, line, text};
+  // The scripts that 调用 started are still on the stack now, the failing one included.
+  for (const RunningScript& script : RunningScripts()) {
+    if (script.position.callDepth == 1) g_firstError.startedScriptLine = script.position.line;
+  }
 }
 
 void PutEngineToRest() {

@@ -26,6 +26,9 @@ struct ScriptError {
   std::string scriptName;  // "" for the script that the run started
   int32_t line = 0;
   std::string text;        // the engine's or a built-in's error text
+  // The line of the script that the run started on which it failed or whose 调用 led to
+  // the script that failed: the line an editor holding that script marks.
+  int32_t startedScriptLine = 0;
 };
 
 struct RunOutcome {

@@ -19,6 +19,24 @@ namespace {
 // Scintilla takes colours as 0x00BBGGRR.
 constexpr long Rgb(int red, int green, int blue) { return red | (green << 8) | (blue << 16); }
 
+// Marker numbers below the ones Scintilla's folding uses (25 to 31). A mark is a symbol
+// in margin 1 and a background, set and cleared together.
+constexpr int kMarkMargin = 1;
+constexpr int kMarkMarginWidth = 14;
+struct MarkStyle {
+  int symbolMarker;
+  int backgroundMarker;
+  int symbol;
+  long symbolColour;
+  long backgroundColour;
+};
+constexpr MarkStyle kErrorMark{20, 21, QsciScintillaBase::SC_MARK_CIRCLE, Rgb(204, 32, 32), Rgb(255, 218, 218)};
+constexpr MarkStyle kExecutingMark{22, 23, QsciScintillaBase::SC_MARK_SHORTARROW, Rgb(32, 140, 32), Rgb(255, 244, 184)};
+constexpr unsigned long kMarkMask = (1UL << 20) | (1UL << 22);
+constexpr unsigned long kMarkedLineMask = (1UL << 21) | (1UL << 23);
+
+const MarkStyle& StyleOf(LineMark mark) { return mark == LineMark::Error ? kErrorMark : kExecutingMark; }
+
 }  // namespace
 
 CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
@@ -32,9 +50,11 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
   // An undo or a redo puts back text that the completion's prefix and anchor no longer
   // describe; the next character starts afresh.
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int, int type, const char*, int, int, int, int, int, int, int) {
+          [this](int position, int type, const char*, int, int linesAdded, int, int, int, int, int) {
             if (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) CancelCompletion();
+            TextModified(position, type, linesAdded);
           });
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &CodeEditor::ShowMarks);
 }
 
 void CodeEditor::ApplySettings() {
@@ -64,6 +84,69 @@ void CodeEditor::ApplySettings() {
   SendScintilla(SCI_SETMARGINWIDTHN, 0UL, static_cast<long>(MarginWidthForLines(1)));
   SendScintilla(SCI_SETMARGINWIDTHN, 1UL, 0L);
   SendScintilla(SCI_SETMARGINWIDTHN, 2UL, 0L);
+  DefineLineMarks();
+}
+
+void CodeEditor::DefineLineMarks() {
+  SendScintilla(SCI_SETMARGINTYPEN, static_cast<unsigned long>(kMarkMargin), static_cast<long>(SC_MARGIN_SYMBOL));
+  SendScintilla(SCI_SETMARGINMASKN, static_cast<unsigned long>(kMarkMargin), static_cast<long>(kMarkMask));
+  for (const MarkStyle& style : {kErrorMark, kExecutingMark}) {
+    SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(style.symbolMarker), static_cast<long>(style.symbol));
+    SendScintilla(SCI_MARKERSETFORE, static_cast<unsigned long>(style.symbolMarker), style.symbolColour);
+    SendScintilla(SCI_MARKERSETBACK, static_cast<unsigned long>(style.symbolMarker), style.symbolColour);
+    SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(style.backgroundMarker), static_cast<long>(SC_MARK_BACKGROUND));
+    SendScintilla(SCI_MARKERSETBACK, static_cast<unsigned long>(style.backgroundMarker), style.backgroundColour);
+  }
+}
+
+void CodeEditor::MarkLine(LineMark mark, int line) {
+  ClearMark(mark);
+  if (line < 1 || line > SendScintilla(SCI_GETLINECOUNT)) return;
+  const MarkStyle& style = StyleOf(mark);
+  const unsigned long index = static_cast<unsigned long>(line - 1);
+  const int handle = static_cast<int>(SendScintilla(SCI_MARKERADD, index, static_cast<long>(style.symbolMarker)));
+  SendScintilla(SCI_MARKERADD, index, static_cast<long>(style.backgroundMarker));
+  (mark == LineMark::Error ? errorHandle_ : executingHandle_) = handle;
+  if (mark == LineMark::Error) SendScintilla(SCI_GOTOLINE, index);
+  ensureLineVisible(line - 1);
+  ShowMarks();
+}
+
+void CodeEditor::ClearMark(LineMark mark) {
+  int& handle = mark == LineMark::Error ? errorHandle_ : executingHandle_;
+  if (handle < 0) return;
+  const long line = SendScintilla(SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(handle));
+  handle = -1;
+  if (line >= 0) {
+    SendScintilla(SCI_MARKERDELETE, static_cast<unsigned long>(line), static_cast<long>(StyleOf(mark).symbolMarker));
+    SendScintilla(SCI_MARKERDELETE, static_cast<unsigned long>(line), static_cast<long>(StyleOf(mark).backgroundMarker));
+  }
+  ShowMarks();
+}
+
+int CodeEditor::MarkedLine(LineMark mark) const {
+  const int handle = mark == LineMark::Error ? errorHandle_ : executingHandle_;
+  if (handle < 0) return 0;
+  const long line = SendScintilla(SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(handle));
+  return line < 0 ? 0 : static_cast<int>(line) + 1;
+}
+
+void CodeEditor::ShowMarks() {
+  const long width = errorHandle_ >= 0 || executingHandle_ >= 0 ? kMarkMarginWidth : 0;
+  if (SendScintilla(SCI_GETMARGINWIDTHN, static_cast<unsigned long>(kMarkMargin)) != width)
+    SendScintilla(SCI_SETMARGINWIDTHN, static_cast<unsigned long>(kMarkMargin), width);
+  const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
+  const bool marked = (SendScintilla(SCI_MARKERGET, static_cast<unsigned long>(caretLine)) & kMarkedLineMask) != 0;
+  if (SendScintilla(SCI_GETCARETLINEVISIBLE) != (marked ? 0 : 1)) SendScintilla(SCI_SETCARETLINEVISIBLE, marked ? 0L : 1L);
+}
+
+void CodeEditor::TextModified(int position, int type, int linesAdded) {
+  if (errorHandle_ < 0 || !(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) return;
+  // A deletion leaves the marks of the lines it joined on its first line.
+  const long first = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+  const long last = first + std::max(linesAdded, 0);
+  const long marked = MarkedLine(LineMark::Error) - 1;
+  if (marked < 0 || (marked >= first && marked <= last)) ClearMark(LineMark::Error);
 }
 
 int CodeEditor::MarginWidthForLines(long lines) {

@@ -29,6 +29,11 @@ class CompletionHandler {
   virtual void ResetCompletion() = 0;
 };
 
+// The marks a run leaves on the editor's lines: the line it failed on, and the line a
+// step-by-step run is about to run. Each shows a symbol in the margin beside the line
+// numbers and a coloured background.
+enum class LineMark { Error, Executing };
+
 class CodeEditor : public QsciScintilla {
   Q_OBJECT
 
@@ -55,6 +60,15 @@ class CodeEditor : public QsciScintilla {
   void SetCompletionHandler(CompletionHandler* handler) { completion_ = handler; }
   CompletionHandler* Completion() const { return completion_; }
 
+  // Marks line `line` (1-based), moving the mark from where it was. The error mark also
+  // takes the caret to the start of its line; both scroll the line into view. A line
+  // beyond the text clears the mark. The error mark clears itself at the next edit of
+  // its line.
+  void MarkLine(LineMark mark, int line);
+  void ClearMark(LineMark mark);
+  // The marked line (1-based), 0 when there is none.
+  int MarkedLine(LineMark mark) const;
+
   // The width of the line-number margin for a number of lines; -1 leaves it unchanged.
   static int MarginWidthForLines(long lines);
   // The width the line-number margin needs to show the largest number of so many lines
@@ -72,11 +86,21 @@ class CodeEditor : public QsciScintilla {
  private:
   void ApplySettings();
   void ApplyMarginRule();
+  void DefineLineMarks();
+  // The margin of the marks shows only while there is a mark; the caret line's grey is
+  // left off on a marked line, whose own colour it would cover.
+  void ShowMarks();
+  // Clears the error mark when an edit touched its line.
+  void TextModified(int position, int type, int linesAdded);
   void CancelCompletion();
   void OnCharacterAdded(int character);
   void OnUserListSelection(const char* selection, int listType);
 
   CompletionHandler* completion_ = nullptr;
+  // The Scintilla handles of the marks, -1 for none; a handle follows its line as lines
+  // are inserted and deleted above it.
+  int errorHandle_ = -1;
+  int executingHandle_ = -1;
 };
 
 }  // namespace tavrel

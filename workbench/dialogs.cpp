@@ -96,7 +96,7 @@ class FitTextOnScreen : public QObject {
 
 }  // namespace
 
-int ShowMessageBox(QWidget* parent, const QString& text, int style, const QString& caption) {
+int ShowMessageBox(QWidget* parent, const QString& text, int style, const QString& caption, const QString& explanation) {
   QMessageBox box(parent);
   box.setObjectName(QStringLiteral("MessageBox"));
   box.setWindowTitle(caption);
@@ -104,6 +104,7 @@ int ShowMessageBox(QWidget* parent, const QString& text, int style, const QStrin
   QString shown = text;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   box.setText(shown);
+  if (!explanation.isEmpty()) box.setInformativeText(explanation);
   box.setIcon(IconOfStyle(style));
   box.setWindowModality(Qt::ApplicationModal);
   if (style & kSystemModal) box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);

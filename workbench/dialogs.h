@@ -43,8 +43,9 @@ enum MessageBoxStyle : int {
 inline const char kMessageTitle[] = "信息：";
 
 // Shows a modal message box and returns the number of the button pressed. The text is
-// shown as plain text.
-int ShowMessageBox(QWidget* parent, const QString& text, int style, const QString& caption);
+// shown as plain text; an explanation, when given, stands under it in smaller type.
+int ShowMessageBox(QWidget* parent, const QString& text, int style, const QString& caption,
+                   const QString& explanation = QString());
 
 // A modal dialog with an optional prompt above one entry line and the buttons
 // "确认输入(&O)" and "取消(&C)". Modes: 1 any text, 2 whole numbers (only "-" and digits

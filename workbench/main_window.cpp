@@ -16,6 +16,7 @@
 #include <array>
 #include <optional>
 
+#include "diagnostics/explanations.h"
 #include "engine/paths.h"
 #include "engine/run.h"
 #include "turtle/console_window.h"
@@ -449,15 +450,14 @@ void MainWindow::RunEditorText() {
     host_.Delay(kStopWindowStartMs);
     console_->ShowOutputTab();
     console_->ClearOutput();
+    code_->Editor()->ClearMark(LineMark::Error);
     StartRecording();
   };
   request.conclude = [&](const RunOutcome& outcome) {
     if (outcome.end == RunEnd::ProgramEnded) host_.ExitProgram(outcome.exitCode);
     panel_->FlushDisplay();
     FinishRecording();
-    if (outcome.end == RunEnd::ScriptError) {
-      ShowMessageBox(this, FromGbk(outcome.lastError), kButtonsOk, QString::fromUtf8(kScriptErrorTitle));
-    }
+    if (outcome.end == RunEnd::ScriptError) ShowScriptError(outcome, text);
     code_->SetRunButtonColor(kRunIdleColor);
     QFile::remove(signalFile);
   };
@@ -466,4 +466,17 @@ void MainWindow::RunEditorText() {
   if (RunScript(request).end != RunEnd::NotStarted) inputFence_->DropInputUntilNow();
 }
 
+void MainWindow::ShowScriptError(const RunOutcome& outcome, const std::string& editorText) {
+  const Diagnosis diagnosis = Diagnose(outcome.error, SurroundingsAfterRun(outcome.error, editorText));
+  QStringList explanation;
+  for (const std::string& line : diagnosis.Lines()) explanation.append(FromGbk(line));
+  code_->Editor()->MarkLine(LineMark::Error, outcome.error.startedScriptLine);
+  // The hint box keeps the explanation after the message box is gone, under the error
+  // as the console shows it.
+  console_->SetHintText(FromGbk(outcome.lastError) + QStringLiteral("\n\n") + explanation.join(QLatin1Char('\n')));
+  ShowMessageBox(this, FromGbk(outcome.lastError), kButtonsOk, QString::fromUtf8(kScriptErrorTitle),
+                 explanation.join(QLatin1Char('\n')));
+}
+
 }  // namespace tavrel
+

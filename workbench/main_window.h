@@ -15,6 +15,7 @@ class QLabel;
 
 namespace tavrel {
 
+struct RunOutcome;
 class CanvasArea;
 class GifRecorder;
 class CodeWindow;
@@ -127,6 +128,9 @@ class MainWindow : public QWidget {
   void StartRecording();
   // Ends the animation of the run, and says in the hint box where it was kept.
   void FinishRecording();
+  // After a failed run: the failing line marked in the editor, the error explained in the
+  // hint box and in the message box under the engine's own text.
+  void ShowScriptError(const RunOutcome& outcome, const std::string& editorText);
 
   Options options_;
   std::unique_ptr<TurtlePanel> panel_;

@@ -148,6 +148,19 @@ TEST_F(ExplanationsTest, ErrorInCalledScriptNamesFileAndLine) {
   EXPECT_EQ(lines.front(), d.where);
 }
 
+// The editor marks this line: the 调用 that led to the failing script, also from the last
+// line of the script, after which no line of it is left to run.
+TEST_F(ExplanationsTest, StartedScriptLineIsTheFailingLineOrItsCall) {
+  folder_.Write("sub.txt", Lines({"y=2", "y=1+"}));
+  folder_.Write("mid.txt", Lines({"", "", "调用(\"sub.txt\")"}));
+  ScriptError error;
+  RunAndDiagnose(Lines({"x=1", "", "调用(\"mid.txt\")"}), error);
+  EXPECT_EQ(error.line, 2);
+  EXPECT_EQ(error.startedScriptLine, 3);
+  RunAndDiagnose(Lines({"x=1", "x=2+", "x=3"}), error);
+  EXPECT_EQ(error.startedScriptLine, 2);
+}
+
 TEST(ScriptLinesTest, LinesAndNames) {
   const std::string text = "a=1\r\nb.2=3\n\n// c=4\r\n#g=前进(d)";
   EXPECT_EQ(ScriptLine(text, 1), "a=1");

@@ -67,6 +67,7 @@ WorkbenchFixture::~WorkbenchFixture() { window_.reset(); }
 QString WorkbenchFixture::Run(const QString& script) {
   window_->Code()->Editor()->setText(script);
   messageBoxes_.clear();
+  explanations_.clear();
   // Every message box of the run is answered; the watcher stays until the run is over.
   QTimer watcher;
   watcher.setInterval(20);
@@ -74,6 +75,7 @@ QString WorkbenchFixture::Run(const QString& script) {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       if (!box->isVisible()) return;
       messageBoxes_.append(box->windowTitle() + QLatin1Char('|') + box->text());
+      explanations_.append(box->informativeText());
       box->defaultButton() ? box->defaultButton()->click() : box->reject();
     }
   });

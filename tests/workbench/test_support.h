@@ -55,10 +55,13 @@ class WorkbenchFixture {
   // The console output text, with line ends as "\n".
   QString ConsoleText() const;
   const QStringList& MessageBoxes() const { return messageBoxes_; }
+  // The explanation under each message box's text, "" for a box without one.
+  const QStringList& Explanations() const { return explanations_; }
 
  private:
   std::unique_ptr<MainWindow> window_;
   QStringList messageBoxes_;
+  QStringList explanations_;
 };
 
 }  // namespace tavrel::test
