@@ -57,16 +57,21 @@ void CodeWindow::createWidgets() {
   menuPanel_->setFrameShape(QFrame::StyledPanel);
   menuPanel_->setFrameShadow(QFrame::Raised);
   menuPanel_->setAutoFillBackground(true);
-  menuPanel_->setGeometry(Scaled(QRect(12, 22, 95, kMenuPanelHeight + kMenuButtonStep)));
+  menuPanel_->setGeometry(Scaled(QRect(12, 22, 95, kMenuPanelHeight + 3 * kMenuButtonStep)));
   newButton_ = PlacedButton(menuPanel_, "按钮新建", "新建脚本", QRect(3, 8, 89, 20));
   saveAsButton_ = PlacedButton(menuPanel_, "按钮另存", "另存脚本", QRect(3, 30, 89, 20));
   compileButton_ = PlacedButton(menuPanel_, "按钮脚本编译", "脚本编译", QRect(3, 53, 89, 20));
   recordButton_ = PlacedButton(menuPanel_, "按钮录制动画", "录制动画", QRect(3, 53 + kMenuButtonStep, 89, 20));
   recordButton_->setCheckable(true);
   recordButton_->setToolTip(QStringLiteral("把下一次运行的画面保存成 GIF 动画"));
+  stepButton_ = PlacedButton(menuPanel_, "按钮单步运行", "F11.单步运行", QRect(3, 53 + 2 * kMenuButtonStep, 89, 20));
+  stepButton_->setToolTip(QStringLiteral("一行一行地运行，看每一步后变量的值"));
+  slowButton_ = PlacedButton(menuPanel_, "按钮慢速运行", "F12.慢速运行", QRect(3, 53 + 3 * kMenuButtonStep, 89, 20));
+  slowButton_->setToolTip(QStringLiteral("按选定的速度一行一行地运行"));
   // The panel hides when "※菜单※" loses the focus; its own buttons take no focus, so
   // that a click on them reaches them before the panel goes.
-  for (QPushButton* b : {newButton_, saveAsButton_, compileButton_, recordButton_}) b->setFocusPolicy(Qt::NoFocus);
+  for (QPushButton* b : {newButton_, saveAsButton_, compileButton_, recordButton_, stepButton_, slowButton_})
+    b->setFocusPolicy(Qt::NoFocus);
   menuPanel_->hide();
   menuPanel_->raise();
 }
@@ -81,6 +86,14 @@ void CodeWindow::createActions() {
   connect(saveAsButton_, &QPushButton::clicked, this, &CodeWindow::SaveScriptAs);
   connect(compileButton_, &QPushButton::clicked, this, &CodeWindow::CompileScript);
   connect(recordButton_, &QPushButton::clicked, this, &CodeWindow::ChooseAnimationFile);
+  connect(stepButton_, &QPushButton::clicked, this, [this] {
+    menuPanel_->hide();
+    emit stepRequested();
+  });
+  connect(slowButton_, &QPushButton::clicked, this, [this] {
+    menuPanel_->hide();
+    emit slowRunRequested();
+  });
   connect(editor_, &QsciScintilla::modificationChanged, this, &CodeWindow::ShowTitle);
 }
 

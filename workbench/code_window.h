@@ -68,6 +68,9 @@ class CodeWindow : public QWidget {
  signals:
   // The run button was clicked.
   void runRequested();
+  // The menu's buttons of a run one line at a time and of a slow run.
+  void stepRequested();
+  void slowRunRequested();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -90,6 +93,8 @@ class CodeWindow : public QWidget {
   QPushButton* saveAsButton_ = nullptr;
   QPushButton* compileButton_ = nullptr;
   QPushButton* recordButton_ = nullptr;
+  QPushButton* stepButton_ = nullptr;
+  QPushButton* slowButton_ = nullptr;
   QString animationFile_;
   int32_t runButtonColor_ = kRunIdleColor;
   std::string currentScriptFile_;

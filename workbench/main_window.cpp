@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -36,6 +37,8 @@
 #include "workbench/introduction_window.h"
 #include "workbench/resource_window.h"
 #include "workbench/script_files.h"
+#include "workbench/step_controller.h"
+#include "workbench/step_window.h"
 #include "workbench/stop_window.h"
 #include "workbench/tool_window.h"
 #include "workbench/tutorial_list.h"
@@ -115,6 +118,13 @@ MainWindow::MainWindow(Options options, QWidget* parent)
   if (options_.takeHotkeys) hotkeys_->RegisterAll();
   // After the hotkeys, so that a function key pressed during a run reaches the fence first.
   inputFence_ = new InputFence(this);
+  // The paced runs' keys work inside the program only; F1 to F10 keep their own actions.
+  step_ = new StepController(this);
+  connect(step_, &StepController::lineReached, this, &MainWindow::ShowStep);
+  connect(new QShortcut(QKeySequence(Qt::Key_F11), this), &QShortcut::activated, this,
+          [this] { PacedRun(StepController::Pace::Step); });
+  connect(new QShortcut(QKeySequence(Qt::Key_F12), this), &QShortcut::activated, this,
+          [this] { PacedRun(StepController::Pace::Slow); });
 }
 
 MainWindow::~MainWindow() {
@@ -216,6 +226,8 @@ void MainWindow::OpenToolWindows() {
   codeFrame_->setObjectName(QStringLiteral("CodeFrame"));
   canvas_->addSubWindow(codeFrame_);
   connect(code_, &CodeWindow::runRequested, this, &MainWindow::RunAction);
+  connect(code_, &CodeWindow::stepRequested, this, [this] { PacedRun(StepController::Pace::Step); });
+  connect(code_, &CodeWindow::slowRunRequested, this, [this] { PacedRun(StepController::Pace::Slow); });
   connect(code_->Editor(), &CodeEditor::wordDoubleClicked, this, &MainWindow::LookUpSelection);
   // Saving, opening and the buttons of the "脚本" tab join the two windows.
   scriptFiles_ = new ScriptFiles(*code_, *resources_, this);
@@ -430,7 +442,7 @@ void MainWindow::RunAction() {
   RunEditorText();
 }
 
-void MainWindow::RunEditorText() {
+void MainWindow::RunEditorText(LineObserver* observer) {
   if (!code_ || !console_) return;
   const QString signalFile = StopSignalFile();
   const std::string text = code_->Editor()->Text();
@@ -439,6 +451,7 @@ void MainWindow::RunEditorText() {
   // The end line names the script that the editor belongs to then: a script that waits
   // lets the user save or open another one in the meantime.
   request.scriptName = [this] { return code_->CurrentScriptFile(); };
+  request.observer = observer;
   request.prepare = [&] {
     code_->SetRunButtonColor(kRunBusyColor);
     // The stop-signal file exists before the stop window looks for it and before the first
@@ -478,5 +491,53 @@ void MainWindow::ShowScriptError(const RunOutcome& outcome, const std::string& e
                  explanation.join(QLatin1Char('\n')));
 }
 
-}  // namespace tavrel
+void MainWindow::PacedRun(StepController::Pace pace) {
+  if (!code_ || !console_) return;
+  if (step_->Active()) {
+    // A paced run is on: F11 runs the next line (and holds a slow run there), F12 goes on
+    // slowly from here.
+    if (pace == StepController::Pace::Step && step_->CurrentPace() == StepController::Pace::Step) {
+      step_->Next();
+    } else {
+      step_->SetPace(pace);
+    }
+    return;
+  }
+  if (RunInProgress()) return;
+  ShowStepWindow();
+  step_->Begin(pace);
+  ClearAndHome();
+  RunEditorText(step_);
+  step_->End();
+  code_->Editor()->ClearMark(LineMark::Executing);
+  stepWindow_->ShowRunEnded();
+}
 
+void MainWindow::ShowStep(int callDepth, int line) {
+  // The editor holds the script the run started: while a called script runs, its 调用
+  // line stays marked and the step window shows the called script.
+  int topLine = callDepth == 1 ? line : 0;
+  for (const RunningScript& script : RunningScripts()) {
+    if (script.position.callDepth == 1) topLine = script.position.line;
+  }
+  code_->Editor()->MarkLine(LineMark::Executing, topLine);
+  stepWindow_->ShowRunState();
+}
+
+void MainWindow::ShowStepWindow() {
+  if (!stepWindow_) {
+    stepWindow_ = new StepWindow(*step_);
+    stepFrame_ = new ToolWindow(stepWindow_, Scaled(StepWindow::kOuterSize));
+    stepFrame_->setObjectName(QStringLiteral("StepFrame"));
+    stepFrame_->SetClosable(true);
+    canvas_->addSubWindow(stepFrame_);
+    connect(stepWindow_, &StepWindow::stepRequested, this, [this] { PacedRun(StepController::Pace::Step); });
+    connect(stepWindow_, &StepWindow::slowRequested, this, [this] { PacedRun(StepController::Pace::Slow); });
+    const int clientWidth = canvas_->viewport()->width();
+    stepFrame_->move(std::max(0, clientWidth - stepFrame_->width() - 10), 10);
+  }
+  stepFrame_->show();
+  stepFrame_->raise();
+}
+
+}  // namespace tavrel

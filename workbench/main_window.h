@@ -9,6 +9,7 @@
 #include "turtle/bindings.h"
 #include "workbench/hotkeys.h"
 #include "workbench/program_folders.h"
+#include "workbench/step_controller.h"
 #include "workbench/workbench_host.h"
 
 class QLabel;
@@ -23,6 +24,7 @@ class ConsoleWindow;
 class InputFence;
 class ResourceWindow;
 class ScriptFiles;
+class StepWindow;
 class ToolWindow;
 class TurtlePanel;
 
@@ -72,8 +74,14 @@ class MainWindow : public QWidget {
   // The run action: the "#" variables are emptied, the canvas cleared and the turtle sent
   // home, then the editor text runs (unless a run is in progress).
   void RunAction();
-  // The run of the editor text, with its busy mark, stop signal and error message box.
-  void RunEditorText();
+  // The run of the editor text, with its busy mark, stop signal and error message box; an
+  // observer paces it.
+  void RunEditorText(LineObserver* observer = nullptr);
+  // F11 and F12: a run one line at a time or slowly, with the step window; during one,
+  // the next line or a change of pace.
+  void PacedRun(StepController::Pace pace);
+  StepController& Stepping() const { return *step_; }
+  StepWindow* Steps() const { return stepWindow_; }
 
   // The actions of the function keys.
   void LookUpSelection();
@@ -131,6 +139,9 @@ class MainWindow : public QWidget {
   // After a failed run: the failing line marked in the editor, the error explained in the
   // hint box and in the message box under the engine's own text.
   void ShowScriptError(const RunOutcome& outcome, const std::string& editorText);
+  // A paced run reached a line: it is marked, the step window shows the state.
+  void ShowStep(int callDepth, int line);
+  void ShowStepWindow();
 
   Options options_;
   std::unique_ptr<TurtlePanel> panel_;
@@ -154,6 +165,9 @@ class MainWindow : public QWidget {
   ToolWindow* codeFrame_ = nullptr;
   bool firstFrameShown_ = false;
   bool toolWindowsWanted_ = false;
+  StepController* step_ = nullptr;
+  StepWindow* stepWindow_ = nullptr;
+  ToolWindow* stepFrame_ = nullptr;
   std::unique_ptr<GifRecorder> recorder_;
   QString recordingFile_;
 };
