@@ -20,10 +20,11 @@ of the one running this script, never a version manager's shim).
 """
 import argparse
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
+
+from paired_timing import alternating_pairs
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCES = os.path.join(ROOT, "bench", "engine")
@@ -39,17 +40,6 @@ WORKLOADS = [
 ]
 TARGET_RATIO = 1.5
 TARGET_GROWTH = 2.5
-
-
-def child_cpu_seconds(command, cwd):
-    """Runs the command with its output thrown away; its user + system CPU seconds."""
-    with open(os.devnull, "wb") as null:
-        process = subprocess.Popen(command, cwd=cwd, stdout=null, stderr=null)
-        _, status, usage = os.wait4(process.pid, 0)
-        process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        raise SystemExit("%s failed with status %d" % (" ".join(command), process.returncode))
-    return usage.ru_utime + usage.ru_stime
 
 
 def result_line(command, cwd, tavrel):
@@ -114,17 +104,9 @@ def main():
             actual = result_line(tavrel_command, work, True)
             if expected != actual:
                 raise SystemExit("%s: tavrel printed %r, python %r" % (label, actual, expected))
-            tavrel_times, python_times, ratios = [], [], []
-            for _ in range(args.runs):
-                t = child_cpu_seconds(tavrel_command, work)
-                p = child_cpu_seconds(python_command, work)
-                tavrel_times.append(t)
-                python_times.append(p)
-                ratios.append(t / p if p > 0 else float("inf"))
-            medians[label] = statistics.median(tavrel_times)
-            ratio = statistics.median(ratios)
+            medians[label], python_median, ratio = alternating_pairs(tavrel_command, python_command, args.runs, work)
             mark = "" if ratio <= TARGET_RATIO else "   above %.1f" % TARGET_RATIO
-            print("%-10s %9.3fs %9.3fs %8.2f%s" % (label, medians[label], statistics.median(python_times), ratio, mark),
+            print("%-10s %9.3fs %9.3fs %8.2f%s" % (label, medians[label], python_median, ratio, mark),
                   flush=True)
     if "W1d 100k" in medians and "W1d 200k" in medians:
         growth = medians["W1d 200k"] / medians["W1d 100k"]

@@ -21,10 +21,11 @@ import argparse
 import os
 import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
+
+from paired_timing import alternating_pairs
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -36,16 +37,6 @@ CASES = [
 ]
 TARGET_RATIO = 1.0
 SYSTEM_PYTHON = "/usr/bin/python3.11"
-
-
-def child_cpu_seconds(command, cwd):
-    """Runs the command with its output thrown away; its user + system CPU seconds."""
-    with open(os.devnull, "wb") as null:
-        process = subprocess.Popen(command, cwd=cwd, stdout=null, stderr=null)
-        _, status, usage = os.wait4(process.pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit("%s failed with status %d" % (" ".join(command), os.waitstatus_to_exitcode(status)))
-    return usage.ru_utime + usage.ru_stime
 
 
 def instructions(command, cwd):
@@ -87,17 +78,10 @@ def main():
             with open(script, "wb") as f:
                 f.write(text.replace("\n", "\r\n").encode("gbk"))
             tavrel = [args.runner] + options + [script]
-            tavrel_times, python_times, ratios = [], [], []
-            for _ in range(args.runs):
-                t = child_cpu_seconds(tavrel, work)
-                p = child_cpu_seconds(python, work)
-                tavrel_times.append(t)
-                python_times.append(p)
-                ratios.append(t / p if p > 0 else float("inf"))
-            ratio = statistics.median(ratios)
+            tavrel_median, python_median, ratio = alternating_pairs(tavrel, python, args.runs, work)
             mark = "" if ratio <= TARGET_RATIO else "   above %.1f" % TARGET_RATIO
             print("%-7s %9.4fs %9.4fs %8.2f %10s %10s%s" % (
-                label, statistics.median(tavrel_times), statistics.median(python_times), ratio,
+                label, tavrel_median, python_median, ratio,
                 millions(instructions(tavrel, work)), millions(python_instructions), mark), flush=True)
 
 
