@@ -149,6 +149,18 @@ void CodeEditor::TextModified(int position, int type, int linesAdded) {
   if (marked < 0 || (marked >= first && marked <= last)) ClearMark(LineMark::Error);
 }
 
+int CodeEditor::CaretLine() const {
+  const long position = SendScintilla(SCI_GETCURRENTPOS);
+  return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))) + 1;
+}
+
+void CodeEditor::GoToLine(int line) {
+  const long lines = SendScintilla(SCI_GETLINECOUNT);
+  SendScintilla(SCI_GOTOLINE, static_cast<unsigned long>(std::clamp<long>(line, 1, lines) - 1));
+}
+
+int CodeEditor::Zoom() const { return static_cast<int>(SendScintilla(SCI_GETZOOM)); }
+
 int CodeEditor::MarginWidthForLines(long lines) {
   if (lines < 10) return 10;
   if (lines < 100) return 17;
@@ -214,7 +226,39 @@ void CodeEditor::CancelCompletion() {
   if (completion_) completion_->ResetCompletion();
 }
 
+bool CodeEditor::HandleComfortKey(QKeyEvent* event) {
+  // Shift is let through: Ctrl++ is Ctrl+Shift+= on most keyboards.
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  if (modifiers != Qt::ControlModifier) return false;
+  switch (event->key()) {
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+      zoomIn();
+      break;
+    case Qt::Key_Minus:
+      zoomOut();
+      break;
+    case Qt::Key_0:
+      zoomTo(0);
+      break;
+    case Qt::Key_F:
+      emit findRequested(false);
+      break;
+    case Qt::Key_H:
+      emit findRequested(true);
+      break;
+    case Qt::Key_G:
+      emit goToLineRequested();
+      break;
+    default:
+      return false;
+  }
+  event->accept();
+  return true;
+}
+
 void CodeEditor::keyPressEvent(QKeyEvent* event) {
+  if (HandleComfortKey(event)) return;
   // Scintilla types the text of every key that is not one of its commands, so Ctrl+1
   // would put "1" into the script. A key held with Ctrl is a command or nothing.
   if ((event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty()) {

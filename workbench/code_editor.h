@@ -69,6 +69,17 @@ class CodeEditor : public QsciScintilla {
   // The marked line (1-based), 0 when there is none.
   int MarkedLine(LineMark mark) const;
 
+  // The line of the caret, 1-based.
+  int CaretLine() const;
+  // Puts the caret at the start of line `line` (1-based, kept within the text) and scrolls
+  // it into view.
+  void GoToLine(int line);
+
+  // The zoom Scintilla keeps: points added to every style's size, within what it allows.
+  static constexpr int kMinZoom = -10;
+  static constexpr int kMaxZoom = 20;
+  int Zoom() const;
+
   // The width of the line-number margin for a number of lines; -1 leaves it unchanged.
   static int MarginWidthForLines(long lines);
   // The width the line-number margin needs to show the largest number of so many lines
@@ -78,6 +89,10 @@ class CodeEditor : public QsciScintilla {
  signals:
   // A double click, after the editor selected the word under the mouse.
   void wordDoubleClicked();
+  // Ctrl+F (find) and Ctrl+H (find and replace).
+  void findRequested(bool replacing);
+  // Ctrl+G.
+  void goToLineRequested();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -85,6 +100,8 @@ class CodeEditor : public QsciScintilla {
 
  private:
   void ApplySettings();
+  // The keys of zoom, find and go to line; false for any other key.
+  bool HandleComfortKey(QKeyEvent* event);
   void ApplyMarginRule();
   void DefineLineMarks();
   // The margin of the marks shows only while there is a mark; the caret line's grey is

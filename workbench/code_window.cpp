@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QInputDialog>
 #include <QMdiSubWindow>
 #include <QPushButton>
 
@@ -14,6 +15,7 @@
 #include "engine/run.h"
 #include "turtle/design_scale.h"
 #include "workbench/code_editor.h"
+#include "workbench/find_dialog.h"
 #include "workbench/script_files.h"
 #include "workbench/tool_window.h"
 
@@ -95,6 +97,8 @@ void CodeWindow::createActions() {
     emit slowRunRequested();
   });
   connect(editor_, &QsciScintilla::modificationChanged, this, &CodeWindow::ShowTitle);
+  connect(editor_, &CodeEditor::findRequested, this, &CodeWindow::OpenFind);
+  connect(editor_, &CodeEditor::goToLineRequested, this, &CodeWindow::AskLineAndGo);
 }
 
 void CodeWindow::ShowTitle() {
@@ -189,6 +193,21 @@ void CodeWindow::TidyCode() {
                                            static_cast<unsigned long>(editor_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
   editor_->SetText(NormaliseText(editor_->Text(), true));
   editor_->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(line));
+}
+
+void CodeWindow::OpenFind(bool replacing) {
+  if (!finder_) finder_ = new FindDialog(*editor_, this);
+  finder_->Open(replacing);
+}
+
+void CodeWindow::AskLineAndGo() {
+  const int lines = static_cast<int>(editor_->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+  bool chosen = false;
+  const int line = QInputDialog::getInt(this, QStringLiteral("转到行"), QStringLiteral("行号（1 - %1）：").arg(lines),
+                                        editor_->CaretLine(), 1, lines, 1, &chosen);
+  if (!chosen) return;
+  editor_->GoToLine(line);
+  editor_->setFocus();
 }
 
 }  // namespace tavrel

@@ -15,6 +15,7 @@ class QPushButton;
 namespace tavrel {
 
 class CodeEditor;
+class FindDialog;
 class ScriptFiles;
 
 // The run button's text colours (0x00BBGGRR): red while a run is in progress, dark green
@@ -64,6 +65,11 @@ class CodeWindow : public QWidget {
   // Rewrites the editor text in the canonical layout and puts the caret at the start of
   // the line it was on.
   void TidyCode();
+  // Ctrl+F and Ctrl+H: the find window, made at the first use.
+  void OpenFind(bool replacing);
+  FindDialog* Finder() const { return finder_; }
+  // Ctrl+G: asks for a line number and takes the caret there.
+  void AskLineAndGo();
 
  signals:
   // The run button was clicked.
@@ -88,6 +94,7 @@ class CodeWindow : public QWidget {
   QPushButton* runButton_ = nullptr;
   QFrame* separator_ = nullptr;
   CodeEditor* editor_ = nullptr;
+  FindDialog* finder_ = nullptr;
   QFrame* menuPanel_ = nullptr;
   QPushButton* newButton_ = nullptr;
   QPushButton* saveAsButton_ = nullptr;

@@ -234,6 +234,12 @@ void MainWindow::OpenToolWindows() {
   connect(scriptFiles_, &ScriptFiles::saved, console_, &ConsoleWindow::ShowHint);
   // The completion state belongs to the code window; the list was filled with the tree.
   code_->Editor()->SetCompletionHandler(new WordCompletion(resources_->FunctionTree()->Completions(), code_));
+  if (options_.rememberLayout) {
+    CodeEditor* editor = code_->Editor();
+    editor->zoomTo(StoredEditorZoom(CodeEditor::kMinZoom, CodeEditor::kMaxZoom));
+    // Kept at each change, so that a program ended in the middle of a run keeps it too.
+    connect(editor, &QsciScintillaBase::SCN_ZOOM, this, [editor] { StoreEditorZoom(editor->Zoom()); });
+  }
   codeFrame_->show();
 
   PlaceToolWindows();

@@ -51,7 +51,7 @@ class MainWindow : public QWidget {
     // Whether F1 to F10 are taken at start-up.
     bool takeHotkeys = true;
     // Whether the tool windows open where the user left them in the last session (kept
-    // in the program's settings) and are kept there at the end.
+    // in the program's settings) and are kept there at the end; the editor's zoom, too.
     bool rememberLayout = false;
 
     // The program's own settings: its folders and its file.

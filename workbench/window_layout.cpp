@@ -1,6 +1,7 @@
 #include "workbench/window_layout.h"
 
 #include <QSettings>
+#include <algorithm>
 
 #include "workbench/program_folders.h"
 
@@ -11,6 +12,7 @@ namespace {
 const char kGroup[] = "windows";
 const char kSizeKey[] = "/size";
 const char kOffsetKey[] = "/offset";
+const char kEditorZoomKey[] = "editor/zoom";
 
 QString Key(const QString& window, const char* item) {
   return QString::fromUtf8(kGroup) + QLatin1Char('/') + window + QString::fromUtf8(item);
@@ -36,5 +38,13 @@ void StoreToolWindowPlace(const QString& window, const ToolWindowPlace& place) {
 }
 
 void ForgetToolWindowPlaces() { ProgramSettings()->remove(QString::fromUtf8(kGroup)); }
+
+int StoredEditorZoom(int lowest, int highest) {
+  bool valid = false;
+  const int zoom = ProgramSettings()->value(QString::fromUtf8(kEditorZoomKey)).toInt(&valid);
+  return valid ? std::clamp(zoom, lowest, highest) : 0;
+}
+
+void StoreEditorZoom(int zoom) { ProgramSettings()->setValue(QString::fromUtf8(kEditorZoomKey), zoom); }
 
 }  // namespace tavrel

@@ -1,9 +1,11 @@
 #include "tests/workbench/test_support.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include "turtle/console_window.h"
@@ -39,6 +41,13 @@ void ClickButton(QWidget* dialog, const QString& text) {
     }
   }
   QFAIL(qPrintable(QStringLiteral("no button %1").arg(text)));
+}
+
+ScratchSettings::ScratchSettings() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path()); }
+
+ScratchSettings::~ScratchSettings() {
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                     qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config")));
 }
 
 namespace {

@@ -35,6 +35,16 @@ QTimer* AnswerNextModal(std::function<void(QWidget*)> action);
 // Clicks the button of a message box whose text is `text`.
 void ClickButton(QWidget* dialog, const QString& text);
 
+// The program's settings in a folder of their own for the life of the object.
+class ScratchSettings {
+ public:
+  ScratchSettings();
+  ~ScratchSettings();
+
+ private:
+  QTemporaryDir folder_;
+};
+
 // A main window whose run directory is a temporary folder; no stop process is started.
 // The tool windows are open. Every fixture of the test program shares the one run
 // directory, as the runs of the program share its stop-signal file: the watch thread of a

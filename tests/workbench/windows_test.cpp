@@ -76,19 +76,6 @@ QStringList ClippedControls(QWidget* root) {
   return clipped;
 }
 
-// Settings in a folder of their own for the life of the object.
-class ScratchSettings {
- public:
-  ScratchSettings() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path()); }
-  ~ScratchSettings() {
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config")));
-  }
-
- private:
-  QTemporaryDir folder_;
-};
-
 }  // namespace
 
 class WindowsTest : public QObject {
