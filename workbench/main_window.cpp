@@ -444,6 +444,10 @@ void MainWindow::ClearAndHome() {
 }
 
 void MainWindow::RunAction() {
+  // A paced run is running the editor text already. Its lines wait with the events going
+  // on, so F5 can come now: it is refused before it empties the "#" variables or the
+  // canvas under the run the learner is following.
+  if (step_->Active()) return;
   ClearAndHome();
   RunEditorText();
 }

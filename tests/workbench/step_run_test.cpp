@@ -3,6 +3,7 @@
 // ending a waiting run, and a run at full speed that nothing observes.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <QTreeWidget>
 #include <array>
@@ -10,6 +11,7 @@
 
 #include "engine/paths.h"
 #include "engine/run.h"
+#include "turtle/turtle_panel.h"
 #include "tests/workbench/test_support.h"
 #include "workbench/code_editor.h"
 #include "workbench/code_window.h"
@@ -140,6 +142,30 @@ class StepRunTest : public QObject {
     QCOMPARE(stops.size(), size_t(1));
     QCOMPARE(workbench.ConsoleText(), QStringLiteral(" 开始运行\n 运行完毕\n"));
     QVERIFY(workbench.MessageBoxes().isEmpty());
+  }
+
+  // F5 while a line waits is refused before it changes anything: the drawing, the turtle
+  // and the "#" variables stay, and the paced run goes on.
+  void runKeyDuringAStepRunChangesNothing() {
+    WorkbenchFixture workbench;
+    MainWindow& window = workbench.window();
+    window.Code()->Editor()->setText(QStringLiteral("#g=1\r\n前进(50)\r\n控台输出(#g)"));
+    QImage drawingBefore, drawingAfter;
+    double yBefore = 0, yAfter = 0;
+    const std::vector<Stop> stops = PacedRun(window, StepController::Pace::Step, [&](int count) {
+      if (count == 3) {
+        drawingBefore = window.Panel().CompositeImage().copy();
+        yBefore = window.Panel().Y();
+        window.RunAction();
+        drawingAfter = window.Panel().CompositeImage().copy();
+        yAfter = window.Panel().Y();
+      }
+      window.PacedRun(StepController::Pace::Step);
+    });
+    QCOMPARE(stops.size(), size_t(3));
+    QVERIFY(drawingAfter == drawingBefore);
+    QCOMPARE(yAfter, yBefore);
+    QCOMPARE(workbench.ConsoleText(), QStringLiteral(" 开始运行\n1\n 运行完毕\n"));
   }
 
   void runAtFullSpeedIsNotObserved() {
