@@ -1,13 +1,9 @@
 // After a failed run: the failing line marked in the editor until that line is edited or
 // the next run starts, and the error explained beside its unchanged text in the message
 // box and the hint box.
-#include <QDir>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "engine/paths.h"
-#include "engine/run.h"
 #include "tests/workbench/test_support.h"
 #include "turtle/console_window.h"
 #include "workbench/code_editor.h"
@@ -20,17 +16,6 @@ namespace {
 QString HintText(MainWindow& window) {
   auto* hint = window.Console()->findChild<QPlainTextEdit*>(QStringLiteral("编辑框提示栏"));
   return hint ? hint->toPlainText() : QString();
-}
-
-long CaretLine(CodeEditor* editor) {
-  const long position = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-  return editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)) + 1;
-}
-
-void WriteScript(const char* name, const QByteArray& text) {
-  QFile file(QDir(QString::fromStdString(FileSystemPath(WorkingDirectory()))).filePath(QString::fromUtf8(name)));
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(text);
 }
 
 }  // namespace
@@ -52,7 +37,7 @@ class ErrorMarkTest : public QObject {
     QCOMPARE(HintText(window), QStringLiteral(";3,行;#7,调用未知函数;前近\n\n") + explanation);
 
     QCOMPARE(editor->MarkedLine(LineMark::Error), 3);
-    QCOMPARE(CaretLine(editor), 3L);
+    QCOMPARE(editor->CaretLine(), 3);
     // The symbol margin shows while the mark is there; the caret line's grey would hide
     // the mark's colour.
     QVERIFY(editor->SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 1UL) > 0);
@@ -91,7 +76,7 @@ class ErrorMarkTest : public QObject {
   void errorInCalledScriptMarksTheCallAndNamesTheFile() {
     WorkbenchFixture workbench;
     CodeEditor* editor = workbench.window().Code()->Editor();
-    WriteScript("sub.txt", "y=1\r\ny=2+\r\n");
+    WriteWorkingDirectoryFile("sub.txt", "y=1\r\ny=2+\r\n");
     workbench.Run(QStringLiteral("x=1\r\n\r\n调用(\"sub.txt\")"));
     QCOMPARE(workbench.MessageBoxes(), QStringList{QStringLiteral("脚本错误信息：|sub.txt;2,行;#0,表达式错误")});
     QCOMPARE(editor->MarkedLine(LineMark::Error), 3);

@@ -1,7 +1,6 @@
 // Runs one line at a time and slow runs: where each line waits, what the editor, the step
 // window and its variables show there, the change of pace, the stop window's signal
 // ending a waiting run, and a run at full speed that nothing observes.
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -9,7 +8,6 @@
 #include <array>
 #include <functional>
 
-#include "engine/paths.h"
 #include "engine/run.h"
 #include "turtle/turtle_panel.h"
 #include "tests/workbench/test_support.h"
@@ -58,12 +56,6 @@ QString ValueOf(QTreeWidget* tree, const QString& group, const QString& name, QT
   return QStringLiteral("<none>");
 }
 
-void WriteScript(const char* name, const QByteArray& text) {
-  QFile file(QDir(QString::fromStdString(FileSystemPath(WorkingDirectory()))).filePath(QString::fromUtf8(name)));
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(text);
-}
-
 }  // namespace
 
 class StepRunTest : public QObject {
@@ -73,7 +65,7 @@ class StepRunTest : public QObject {
   void stepsWaitAtEachLineAndShowTheState() {
     WorkbenchFixture workbench;
     MainWindow& window = workbench.window();
-    WriteScript("sub.txt", "y=5\r\n#g=y*2\r\n");
+    WriteWorkingDirectoryFile("sub.txt", "y=5\r\n#g=y*2\r\n");
     window.Code()->Editor()->setText(
         QStringLiteral("x=1\r\n定义数组(a,3)\r\na.2=\"乙\"\r\n// 注释\r\n调用(\"sub.txt\")\r\n控台输出(#g)"));
     QString xAtFourthLine, arrayAtFourthLine, memberAtFourthLine, globalAtLast, whereInCall;

@@ -2,12 +2,15 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
+#include "engine/paths.h"
+#include "engine/run.h"
 #include "turtle/console_window.h"
 #include "workbench/code_editor.h"
 #include "workbench/code_window.h"
@@ -41,6 +44,12 @@ void ClickButton(QWidget* dialog, const QString& text) {
     }
   }
   QFAIL(qPrintable(QStringLiteral("no button %1").arg(text)));
+}
+
+void WriteWorkingDirectoryFile(const char* name, const QByteArray& bytes) {
+  QFile file(QDir(QString::fromStdString(FileSystemPath(WorkingDirectory()))).filePath(QString::fromUtf8(name)));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
 }
 
 ScratchSettings::ScratchSettings() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path()); }

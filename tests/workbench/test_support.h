@@ -35,6 +35,10 @@ QTimer* AnswerNextModal(std::function<void(QWidget*)> action);
 // Clicks the button of a message box whose text is `text`.
 void ClickButton(QWidget* dialog, const QString& text);
 
+// Writes a file (its bytes as given) into the engine's working directory, where 调用 finds
+// the scripts it calls.
+void WriteWorkingDirectoryFile(const char* name, const QByteArray& bytes);
+
 // The program's settings in a folder of their own for the life of the object.
 class ScratchSettings {
  public:
