@@ -45,17 +45,20 @@ void BreakLoop(ExecutorIndex e) {
   WithExecutor(e, [](ScriptExecutor& x) { x.BreakLoop(); });
 }
 
+constexpr HandlerTrait kInEngine = HandlerTrait::StaysInEngine;
+
 const BuiltinRow kFlowBuiltins[] = {
-    {"如果", If},
-    {"又如", ElseIf},
-    {"否则", Else},
-    {"如果尾", EndIf},
-    {"循环", Loop},
-    {"循环尾", EndLoop},
-    {"到循环尾", ContinueLoop},
-    {"跳出循环", BreakLoop},
-    {"调用", CallScript},
-    {"返回", ReturnFromScript},
+    {"如果", If, kInEngine},
+    {"又如", ElseIf, kInEngine},
+    {"否则", Else, kInEngine},
+    {"如果尾", EndIf, kInEngine},
+    {"循环", Loop, kInEngine},
+    {"循环尾", EndLoop, kInEngine},
+    {"到循环尾", ContinueLoop, kInEngine},
+    {"跳出循环", BreakLoop, kInEngine},
+    // It reads the file it calls; what the called script does counts line by line.
+    {"调用", CallScript, kInEngine},
+    {"返回", ReturnFromScript, kInEngine},
     {"结束脚本", EndScript},
     {"结束程序", EndProgram},
 };

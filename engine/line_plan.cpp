@@ -11,6 +11,7 @@
 #include "engine/conventions.h"
 #include "engine/gbk_text.h"
 #include "engine/memory_limit.h"
+#include "engine/script_calls.h"
 
 namespace tavrel {
 
@@ -270,6 +271,7 @@ void ScriptContext::MakeCall(const CompiledLine& line, const CallTarget& target,
   for (int32_t operand : operands) arguments_.push_back(&OperandOf(line, operand));
   switch (target.kind) {
     case CallTarget::Kind::Handler:
+      if (target.trait != HandlerTrait::StaysInEngine) NoteOutsideWork();
       target.handler(executorIndex_);
       break;
     case CallTarget::Kind::NoHandler:

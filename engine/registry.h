@@ -29,6 +29,10 @@ enum class HandlerTrait : uint8_t {
   // Its result is the text of its first argument followed by that of its second, and it
   // does nothing else: x = x $ y may then append to x in place.
   JoinsTexts,
+  // It reads and changes nothing but the engine's own state (blocks, variables, the called
+  // script's arguments): no file, no program, no host. 调用 keeps trusting its last look at
+  // a script file across such calls (script_calls.h).
+  StaysInEngine,
 };
 
 // A handler whose result is NumberToText of a number computed from the numbers of its

@@ -13,6 +13,7 @@
 #include "engine/inspection.h"
 #include "engine/paths.h"
 #include "engine/run_state.h"
+#include "engine/script_calls.h"
 
 namespace tavrel {
 
@@ -89,6 +90,8 @@ RunOutcome RunScript(const RunRequest& request) {
     }
   } scope;
   auto scriptName = [&] { return request.scriptName ? request.scriptName() : std::string(); };
+  // Files may have changed since the last run's scripts were read.
+  NoteOutsideWork();
 
   if (request.prepare) request.prepare();
   Host& host = CurrentHost();

@@ -1,6 +1,7 @@
 #include "engine/script_calls.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <memory>
 #include <unordered_map>
@@ -18,6 +19,8 @@
 
 namespace tavrel {
 
+uint64_t g_outsideWorkCount = 0;
+
 namespace {
 
 ScriptExecutor* ExecutorFor(ExecutorIndex e) {
@@ -26,7 +29,13 @@ ScriptExecutor* ExecutorFor(ExecutorIndex e) {
 
 // A script that 调用 calls again and again (a recursive one calls itself thousands of
 // times) is read, converted and lexed once: the loaded script is kept by path with the
-// file's identity and times, and used again while one stat finds the file unchanged.
+// file's identity and times, and used again while a stat finds the file unchanged.
+//
+// A stat costs as much as running a short script, so a look at the file is trusted for the
+// rest of the coarse clock's tick (a few milliseconds), as long as nothing that may change
+// files has happened since (g_outsideWorkCount): a script that writes a file and then calls
+// it, or a run started after the file was edited, always finds the new text. Another
+// program's edit is seen at the next tick, as if it had come those milliseconds later.
 struct ScriptFileStamp {
   dev_t device = 0;
   ino_t inode = 0;
@@ -44,9 +53,25 @@ struct ScriptFileStamp {
   }
 };
 
+struct CoarseTime {
+  timespec reading{};
+
+  static CoarseTime Now() {
+    CoarseTime now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now.reading);
+    return now;
+  }
+  bool operator==(const CoarseTime& o) const {
+    return reading.tv_sec == o.reading.tv_sec && reading.tv_nsec == o.reading.tv_nsec;
+  }
+};
+
 struct CachedScript {
   ScriptFileStamp stamp;
   std::shared_ptr<LoadedScript> script;
+  // When the stamp was last found to be the file's.
+  CoarseTime checkedAt;
+  uint64_t checkedAfterWork = 0;
 };
 
 // Few scripts call others; the cache is emptied rather than grown past this.
@@ -61,15 +86,23 @@ std::unordered_map<std::string, CachedScript>& ScriptCache() {
 // the path names no regular file that can be read.
 std::shared_ptr<LoadedScript> LoadScriptFile(const std::string& fsPath, bool& found) {
   auto& cache = ScriptCache();
+  const CoarseTime now = CoarseTime::Now();
+  auto cached = cache.find(fsPath);
+  if (cached != cache.end() && cached->second.script->RegistryVersion() != RegistryVersion()) {
+    cache.erase(cached);
+    cached = cache.end();
+  }
+  if (cached != cache.end() && cached->second.checkedAt == now && cached->second.checkedAfterWork == g_outsideWorkCount) {
+    found = true;
+    return cached->second.script;
+  }
   struct stat status;
   const bool stamped = stat(fsPath.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-  if (stamped) {
-    auto cached = cache.find(fsPath);
-    if (cached != cache.end() && cached->second.stamp == ScriptFileStamp::Of(status) &&
-        cached->second.script->RegistryVersion() == RegistryVersion()) {
-      found = true;
-      return cached->second.script;
-    }
+  if (stamped && cached != cache.end() && cached->second.stamp == ScriptFileStamp::Of(status)) {
+    cached->second.checkedAt = now;
+    cached->second.checkedAfterWork = g_outsideWorkCount;
+    found = true;
+    return cached->second.script;
   }
   std::string bytes;
   found = ReadRegularFile(fsPath, bytes);
@@ -84,10 +117,10 @@ std::shared_ptr<LoadedScript> LoadScriptFile(const std::string& fsPath, bool& fo
   }
   auto script = std::make_shared<LoadedScript>(text);
   // A file changed between the stat and the read is kept under the older stamp, which the
-  // next call does not match, so it is read again then.
+  // next look does not match, so it is read again then.
   if (stamped) {
     if (cache.size() >= kCachedScriptLimit) cache.clear();
-    cache[fsPath] = {ScriptFileStamp::Of(status), script};
+    cache[fsPath] = {ScriptFileStamp::Of(status), script, now, g_outsideWorkCount};
   }
   return script;
 }

@@ -64,8 +64,8 @@ const BuiltinRow kVariableBuiltins[] = {
     {"数组排序", SortArray},
     {"复制数组", CopyArray},
     {"变量", Variable},
-    {"参数个数", ScriptArgCount},
-    {"参数值", ScriptArgValue},
+    {"参数个数", ScriptArgCount, HandlerTrait::StaysInEngine},
+    {"参数值", ScriptArgValue, HandlerTrait::StaysInEngine},
 };
 
 }  // namespace

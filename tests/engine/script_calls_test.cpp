@@ -64,6 +64,16 @@ TEST_F(ScriptCallsTest, EmptyAndShortFilesRunNothing) {
   EXPECT_EQ(outcome.lastError, "");
 }
 
+// Called scripts are kept between calls: a file rewritten between two calls, by the script
+// itself or between two runs, is read again, however soon after the first call.
+TEST_F(ScriptCallsTest, AScriptRewrittenBetweenCallsIsReadAgain) {
+  RunOutcome outcome = RunScript(Lines({"写文本文件(\"v.txt\",\"返回(1)\")", "a=调用(\"v.txt\")",
+                                        "写文本文件(\"v.txt\",\"返回(22)\")", "控台输出(a $ \",\" $ 调用(\"v.txt\"))"}));
+  EXPECT_EQ(outcome.console, "1,22\r\n");
+  folder_.Write("v.txt", "返回(333)");
+  EXPECT_EQ(RunScript("控台输出(调用(\"v.txt\"))").console, "333\r\n");
+}
+
 TEST_F(ScriptCallsTest, RecursionStopsAtThePoolSize) {
   // Every level counts itself, calls itself, and goes on after the call that ran nothing.
   folder_.Write("self.txt", Lines({"#n=#n+1", "调用(\"self.txt\")", "#after=#after+1"}));
