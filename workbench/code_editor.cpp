@@ -65,6 +65,12 @@ void CodeEditor::ApplySettings() {
   lexer->setDefaultFont(font());
   setLexer(lexer);
   setBraceMatching(QsciScintilla::SloppyBraceMatch);
+  // The bracket pair at the caret stands out on its background, not only by a colour of
+  // its text among the coloured words; a bracket without a partner shows red.
+  setMatchedBraceForegroundColor(QColor(0, 0, 200));
+  setMatchedBraceBackgroundColor(QColor(190, 230, 255));
+  setUnmatchedBraceForegroundColor(QColor(255, 255, 255));
+  setUnmatchedBraceBackgroundColor(QColor(220, 40, 40));
   SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
   SendScintilla(SCI_SETREADONLY, 0L);
   SendScintilla(SCI_SETHSCROLLBAR, 1L);
