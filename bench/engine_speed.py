@@ -55,6 +55,14 @@ def result_line(command, cwd, tavrel):
     return "\n".join(lines)
 
 
+def write_called_scripts(work):
+    """Puts the scripts that workloads run with 调用 into work: 调用 finds them in the folder
+    of the script that runs."""
+    with open(os.path.join(SOURCES, "fib.txt"), encoding="utf-8") as f:
+        with open(os.path.join(work, "fib.txt"), "wb") as out:
+            out.write(f.read().replace("\n", "\r\n").encode("gbk"))
+
+
 def prepare(work, name, size):
     """Writes the workload's script (code page 936) and Python program into work."""
     def text_of(path):
@@ -92,10 +100,7 @@ def main():
     selected = [w for w in WORKLOADS if not args.only or w[0].split()[0] in args.only]
     medians = {}
     with tempfile.TemporaryDirectory() as work:
-        # 调用 finds its scripts in the folder of the script that runs.
-        with open(os.path.join(SOURCES, "fib.txt"), encoding="utf-8") as f:
-            with open(os.path.join(work, "fib.txt"), "wb") as out:
-                out.write(f.read().replace("\n", "\r\n").encode("gbk"))
+        write_called_scripts(work)
         for label, name, size in selected:
             script, program = prepare(work, name, size)
             tavrel_command = [args.runner, script]
