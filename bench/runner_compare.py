@@ -5,13 +5,14 @@ faster or slower.
 
 For each workload both builds must print the same result line; then it prints the
 instructions one run of each executes (callgrind, when valgrind is installed: a figure
-that a busy machine does not blur) and the median CPU seconds of alternating pairs,
-with the ratios candidate / baseline.
+that a busy machine does not blur) and the median CPU seconds of alternating pairs, half
+of them with each build first, with the ratios candidate / baseline.
 
 Usage: python3 bench/runner_compare.py --baseline PATH [--candidate PATH] [--runs N] [W1 W1b ...]
 The candidate is build/bin/tavrel-run unless given.
 """
 import argparse
+import math
 import os
 import tempfile
 
@@ -32,7 +33,8 @@ def main():
             raise SystemExit("no tavrel-run at %s" % runner)
     print("baseline:  %s" % args.baseline)
     print("candidate: %s" % args.candidate)
-    print("instructions of one run; CPU seconds, medians of %d alternating pairs\n" % args.runs)
+    print("instructions of one run; CPU seconds of alternating pairs, %d in each order: medians,\n"
+          "and the geometric mean of the two orders' median ratios\n" % ((args.runs + 1) // 2))
     print("%-10s %12s %12s %7s %10s %10s %7s" % ("workload", "base Ir", "cand Ir", "ratio", "base", "cand", "ratio"))
 
     selected = [w for w in WORKLOADS if not args.only or w[0].split()[0] in args.only]
@@ -49,7 +51,14 @@ def main():
             base_ir = instructions(baseline, work)
             cand_ir = instructions(candidate, work)
             ir_ratio = "%7.4f" % (cand_ir / base_ir) if base_ir and cand_ir else "%7s" % "-"
-            cand_median, base_median, ratio = alternating_pairs(candidate, baseline, args.runs, work)
+            # Half the pairs in each order: the first of a pair tends to run slower on a busy
+            # machine, and the geometric mean of the two orders' ratios cancels that out.
+            half = (args.runs + 1) // 2
+            cand_first, base_second, forward = alternating_pairs(candidate, baseline, half, work)
+            base_first, cand_second, backward = alternating_pairs(baseline, candidate, half, work)
+            cand_median = (cand_first + cand_second) / 2
+            base_median = (base_first + base_second) / 2
+            ratio = math.sqrt(forward / backward)
             print("%-10s %12s %12s %s %9.3fs %9.3fs %7.3f" % (
                 label, base_ir or "-", cand_ir or "-", ir_ratio, base_median, cand_median, ratio), flush=True)
 
