@@ -1,12 +1,18 @@
 // The registration functions of the engine's own built-in groups.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "engine/registry.h"
 
 namespace tavrel {
+
+// The flow keywords that work on the block stack of the calling script.
+enum class FlowKeyword : uint8_t { If, ElseIf, Else, EndIf, Loop, EndLoop, ContinueLoop, BreakLoop };
+// Whether the handler is the one of such a keyword, and which.
+bool IsFlowKeywordHandler(BuiltinHandler handler, FlowKeyword& keyword);
 
 // The twelve flow keywords: 如果 … 跳出循环, then 调用, 返回, 结束脚本, 结束程序.
 void RegisterFlowBuiltins();

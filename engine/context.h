@@ -16,6 +16,7 @@ namespace tavrel {
 
 class CompiledLine;
 struct CallTarget;
+enum class FlowKeyword : uint8_t;
 
 class ScriptContext : public VariableTable {
  public:
@@ -87,6 +88,11 @@ class ScriptContext : public VariableTable {
     arguments_.clear();
     result_ = Operand();
   }
+
+ protected:
+  // The work of a flow keyword, with its first argument, on the block stack of the script
+  // this context is running; false when it runs none (the keyword's handler is called).
+  virtual bool RunFlowKeyword(FlowKeyword, const Value&) { return false; }
 
  private:
   friend class LiveRewriter;

@@ -211,6 +211,40 @@ bool ScriptExecutor::ShouldSkipLine() {
   return !(top.depth == depth_ + 1 && head_ == LineHead::EndIf);
 }
 
+// What the flow keywords' handlers do to the executor at the calling line's index, which
+// is this one while it runs a script.
+bool ScriptExecutor::RunFlowKeyword(FlowKeyword keyword, const Value& argument) {
+  if (!busy_) return false;
+  switch (keyword) {
+    case FlowKeyword::If:
+      BeginIf(argument.IsOne());
+      break;
+    case FlowKeyword::ElseIf:
+      ElseIf(argument.IsOne());
+      break;
+    case FlowKeyword::Else:
+      Else();
+      break;
+    case FlowKeyword::EndIf:
+      EndIf();
+      break;
+    case FlowKeyword::Loop:
+      BeginLoop(argument.IsOne());
+      break;
+    case FlowKeyword::EndLoop:
+      // Its text is "1" or "".
+      EndLoop(argument.IsOne() || argument.IsEmpty());
+      break;
+    case FlowKeyword::ContinueLoop:
+      ContinueLoop();
+      break;
+    case FlowKeyword::BreakLoop:
+      BreakLoop();
+      break;
+  }
+  return true;
+}
+
 void ScriptExecutor::BeginIf(bool condition) {
   blocks_.push_back({.kind = BlockKind::If, .depth = depth_, .condition = condition});
 }

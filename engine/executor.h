@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/builtin_groups.h"
 #include "engine/context.h"
 #include "engine/inspection.h"
 #include "engine/loaded_script.h"
@@ -59,6 +60,9 @@ class ScriptExecutor : public ScriptContext {
   // Set by DispatchScript before Run.
   void SetCallDepth(int32_t depth) { callDepth_ = depth; }
   void SetLineObserver(LineObserver* observer) { observer_ = observer; }
+
+ protected:
+  bool RunFlowKeyword(FlowKeyword keyword, const Value& argument) override;
 
  private:
   bool PopIfBlocksToLoop();

@@ -1,5 +1,9 @@
 // The flow keywords. Their handlers only change the block stack of the calling executor;
 // whether a line runs is decided before it is evaluated (ScriptExecutor::ShouldSkipLine).
+// A running script's executor does their work itself (ScriptExecutor::RunFlowKeyword)
+// while they are the handlers registered.
+#include <iterator>
+
 #include "engine/builtin_groups.h"
 #include "engine/executor.h"
 #include "engine/script_calls.h"
@@ -64,6 +68,16 @@ const BuiltinRow kFlowBuiltins[] = {
 };
 
 }  // namespace
+
+bool IsFlowKeywordHandler(BuiltinHandler handler, FlowKeyword& keyword) {
+  static constexpr BuiltinHandler kHandlers[] = {If, ElseIf, Else, EndIf, Loop, EndLoop, ContinueLoop, BreakLoop};
+  for (size_t i = 0; i < std::size(kHandlers); ++i) {
+    if (kHandlers[i] != handler) continue;
+    keyword = static_cast<FlowKeyword>(i);
+    return true;
+  }
+  return false;
+}
 
 void RegisterFlowBuiltins() { RegisterRows(kFlowBuiltins); }
 

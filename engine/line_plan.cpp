@@ -47,6 +47,9 @@ CallTarget ResolveCallTarget(std::string name) {
     target.kind = CallTarget::Kind::MemberOf;
   } else if (entry->handler == AssignBuiltin) {
     target.kind = CallTarget::Kind::Assignment;
+  } else if (IsFlowKeywordHandler(entry->handler, target.flow)) {
+    target.kind = CallTarget::Kind::Flow;
+    target.handler = entry->handler;
   } else {
     target.kind = CallTarget::Kind::Handler;
     target.handler = entry->handler;
@@ -264,6 +267,12 @@ void ScriptContext::MakeCall(const CompiledLine& line, const CallTarget& target,
     case CallTarget::Kind::Handler:
       if (ComputeNumber(target.numeric, line, operands, result)) return;
       break;
+    case CallTarget::Kind::Flow:
+      if (RunFlowKeyword(target.flow, ValueOf(operandAt(0)))) {
+        result = Operand();
+        return;
+      }
+      break;
     default:
       break;
   }
@@ -271,6 +280,7 @@ void ScriptContext::MakeCall(const CompiledLine& line, const CallTarget& target,
   for (int32_t operand : operands) arguments_.push_back(&OperandOf(line, operand));
   switch (target.kind) {
     case CallTarget::Kind::Handler:
+    case CallTarget::Kind::Flow:
       if (target.trait != HandlerTrait::StaysInEngine) NoteOutsideWork();
       target.handler(executorIndex_);
       break;

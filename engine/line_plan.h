@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtin_groups.h"
 #include "engine/operand.h"
 #include "engine/operators.h"
 #include "engine/reduction.h"
@@ -28,10 +29,12 @@ struct CallTarget {
     NoHandler,     // an entry without a handler: "#3" with the name
     MemberOf,      // the engine's own &点
     Assignment,    // the engine's own 赋值
+    Flow,          // a flow keyword's registered handler, whose work a running script does itself
   };
   Kind kind = Kind::Unregistered;
   BuiltinHandler handler = nullptr;
   HandlerTrait trait = HandlerTrait::None;
+  FlowKeyword flow = FlowKeyword::If;
   NumericForm numeric;
   std::string name;  // lower-cased, for the error texts
 };
