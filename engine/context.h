@@ -37,15 +37,18 @@ class ScriptContext : public VariableTable {
     result_.kind = TokenKind::Value;
     result_.value.Clear();
     result_.variable = -1;
+    result_.unwrittenBase = nullptr;
   }
   void SetResult(TokenKind kind, std::string text) {
     result_.kind = kind;
     result_.value.SetText(std::move(text));
     result_.variable = -1;
+    result_.unwrittenBase = nullptr;
   }
   void SetResultNumber(double value) {
     result_.kind = TokenKind::Value;
     result_.value.SetNumber(value);
+    result_.unwrittenBase = nullptr;
   }
 
   // What an operand stands for: a Value its own value; any other kind the member of the
@@ -106,6 +109,8 @@ class ScriptContext : public VariableTable {
   };
   VariablePlace PlaceOf(const Operand& name, bool create);
   const Operand& OperandOf(const CompiledLine& line, int32_t operand) const;
+  // The operand with its name written, for those who read its text.
+  const Operand& WrittenOperandOf(const CompiledLine& line, int32_t operand);
   Operand& ResultOperand(const CompiledLine& line, int32_t operand);
   void MakeCall(const CompiledLine& line, const CallTarget& target, std::span<const int32_t> operands,
                 Operand& result);
@@ -132,6 +137,8 @@ class ScriptContext : public VariableTable {
 
 // The operand of an absent argument: the empty value.
 const Operand& EmptyOperand();
+// The name of member `index` (a number) of the variable `base`: "a.37".
+std::string MemberName(std::string_view base, double index);
 
 // Script text operations (they need no executor).
 std::string NormaliseText(std::string_view text, bool tidy);

@@ -181,7 +181,7 @@ class LiveRewriter {
     const int32_t operands[] = {target, value};
     MakeCall(ResolveCallTarget(std::string(kBuiltinNames[static_cast<int>(Builtin::Assign)])), operands);
   }
-  void Finish(int32_t operand) { finished_ = operand < 0 ? nullptr : &context_.OperandOf(line_, operand); }
+  void Finish(int32_t operand) { finished_ = operand < 0 ? nullptr : &context_.WrittenOperandOf(line_, operand); }
   int32_t PlusOperand() const { return line_.TokenCount(); }
 
   const Operand* Finished() const { return finished_; }
@@ -205,6 +205,16 @@ class LiveRewriter {
 const Operand& ScriptContext::OperandOf(const CompiledLine& line, int32_t operand) const {
   if (operand < line.FirstResult()) return line.Literals()[static_cast<size_t>(operand)];
   return results_[static_cast<size_t>(operand - line.FirstResult())];
+}
+
+const Operand& ScriptContext::WrittenOperandOf(const CompiledLine& line, int32_t operand) {
+  if (operand < line.FirstResult()) return line.Literals()[static_cast<size_t>(operand)];
+  Operand& result = results_[static_cast<size_t>(operand - line.FirstResult())];
+  if (result.unwrittenBase) {
+    result.value.SetText(MemberName(*result.unwrittenBase, result.unwrittenIndex));
+    result.unwrittenBase = nullptr;
+  }
+  return result;
 }
 
 bool ScriptContext::AppendInPlace(const Operand& name, const Operand& piece) {
@@ -247,6 +257,7 @@ bool ScriptContext::ComputeNumber(const NumericForm& form, const CompiledLine& l
   result.kind = TokenKind::Value;
   result.nameNumber = -1;
   result.variable = -1;
+  result.unwrittenBase = nullptr;
   result.value.SetNumber(number);
   return true;
 }
@@ -277,7 +288,7 @@ void ScriptContext::MakeCall(const CompiledLine& line, const CallTarget& target,
       break;
   }
   BeginCall();
-  for (int32_t operand : operands) arguments_.push_back(&OperandOf(line, operand));
+  for (int32_t operand : operands) arguments_.push_back(&WrittenOperandOf(line, operand));
   switch (target.kind) {
     case CallTarget::Kind::Handler:
     case CallTarget::Kind::Flow:
@@ -339,7 +350,7 @@ const Operand* ScriptContext::RunLine(const CompiledLine& line) {
         if (AppendInPlace(OperandOf(line, step.first), OperandOf(line, step.count))) i += 3;
         break;
       case PlanStep::Kind::Finish:
-        return step.first < 0 ? nullptr : &OperandOf(line, step.first);
+        return step.first < 0 ? nullptr : &WrittenOperandOf(line, step.first);
     }
   }
   return nullptr;

@@ -23,9 +23,14 @@ struct Operand {
   int32_t variable = -1;
   int32_t member = 1;
   uint32_t generation = 0;
+  // A member reference whose name is not written yet: the name is the base (a token of the
+  // compiled line), ".", and NumberToText of the index. The value's text is empty until
+  // ScriptContext writes the name for someone who reads it. nullptr for every other operand.
+  const std::string* unwrittenBase = nullptr;
+  double unwrittenIndex = 0;
 
   bool NamesGlobal() const {
-    const std::string& text = value.Text();
+    const std::string& text = unwrittenBase ? *unwrittenBase : value.Text();
     return !text.empty() && text.front() == '#';
   }
 };

@@ -39,6 +39,14 @@ const Operand& EmptyOperand() {
   return empty;
 }
 
+std::string MemberName(std::string_view base, double index) {
+  Value position;
+  position.SetNumber(index);
+  Value name;
+  name.SetJoined(base, '.', position.Text());
+  return name.TakeText();
+}
+
 // A name of a compiled script keeps its variable's place in this context; a member
 // reference made by "." carries the place it found; any other name is split and looked up.
 ScriptContext::VariablePlace ScriptContext::PlaceOf(const Operand& name, bool create) {
@@ -56,7 +64,8 @@ ScriptContext::VariablePlace ScriptContext::PlaceOf(const Operand& name, bool cr
   }
   if (name.variable >= 0 && name.generation == table.Generation()) return {&table, name.variable, name.member};
   SplitNameResult split;
-  SplitName(name.value.Text(), split);
+  const std::string unwritten = name.unwrittenBase ? MemberName(*name.unwrittenBase, name.unwrittenIndex) : std::string();
+  SplitName(name.unwrittenBase ? unwritten : name.value.Text(), split);
   const int32_t variable = create ? table.FindOrCreateIndex(split.base) : table.FindIndex(split.base);
   return {&table, variable, split.index};
 }
@@ -78,11 +87,10 @@ void ScriptContext::AssignOperand(const Operand& target, Value value) {
 
 void ScriptContext::BuildMemberReference(const Operand& name, const Operand& index, Operand& result) {
   const Value& position = ValueOf(index);
-  // The name, ".", the index's text, written at once into the result's own buffer.
-  result.value.SetJoined(name.kind == TokenKind::Name ? name.value.Text() : EmptyText(), '.', position.Text());
   result.kind = TokenKind::Name;
   result.nameNumber = -1;
   result.variable = -1;
+  result.unwrittenBase = nullptr;
   // A name of the script has no "." of its own: the index is the member (an empty index
   // leaves "name.", which is member 1), and the variable stands where the name keeps it.
   if (name.kind == TokenKind::Name && name.nameNumber >= 0) {
@@ -90,6 +98,23 @@ void ScriptContext::BuildMemberReference(const Operand& name, const Operand& ind
     result.variable = place.variable;
     result.generation = place.table->Generation();
     result.member = position.IsEmpty() ? 1 : position.Whole();
+    // An array read or written at a computed index (a.i in a loop) is found by its place
+    // and member; the name's text is written only for someone who reads it.
+    if (place.variable >= 0 && position.IsUnwrittenNumber()) {
+      result.value.Clear();
+      result.unwrittenBase = &name.value.Text();
+      result.unwrittenIndex = position.Number();
+      return;
+    }
+  }
+  // The name, ".", the index's text, written at once into the result's own buffer; the
+  // name may be a member reference itself (a.1.2).
+  if (name.kind != TokenKind::Name) {
+    result.value.SetJoined(EmptyText(), '.', position.Text());
+  } else if (name.unwrittenBase) {
+    result.value.SetJoined(MemberName(*name.unwrittenBase, name.unwrittenIndex), '.', position.Text());
+  } else {
+    result.value.SetJoined(name.value.Text(), '.', position.Text());
   }
 }
 

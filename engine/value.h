@@ -32,6 +32,8 @@ class Value {
   // The text is exactly "-".
   bool IsMinusSign() const { return !TextIsPending() && text_.size() == 1 && text_[0] == '-'; }
   bool IsEmpty() const { return text_.empty() && !NumberIsKnown(); }
+  // The value is a number whose text, NumberToText of it, is not written yet.
+  bool IsUnwrittenNumber() const { return TextIsPending(); }
 
   void SetText(std::string text) {
     text_ = std::move(text);
