@@ -7,16 +7,6 @@
 
 namespace tavrel {
 
-namespace {
-
-// Whole numbers below this magnitude print as their digits, which TextToNumber reads back
-// exactly (at most 13 digits); -0 prints as "-0", which reads back as -0.
-constexpr double kExactWholeLimit = 1e13;
-
-bool PrintsAsItsDigits(double number) { return std::fabs(number) < kExactWholeLimit && number == std::trunc(number); }
-
-}  // namespace
-
 double Value::Number() const {
   if (NumberIsKnown()) return number_;
   if (text_.empty()) return 0.0;
@@ -30,14 +20,7 @@ int32_t Value::Whole() const {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(number_))));
 }
 
-void Value::SetNumber(double number) {
-  if (PrintsAsItsDigits(number)) {
-    text_.clear();
-    number_ = number;
-  } else {
-    SetText(NumberToText(number));
-  }
-}
+void Value::SetNumberWithText(double number) { SetText(NumberToText(number)); }
 
 void Value::SetJoined(std::string_view first, char separator, std::string_view second) {
   text_.resize(first.size() + 1 + second.size());

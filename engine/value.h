@@ -8,6 +8,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,7 +47,14 @@ class Value {
   // The text first, separator, second; neither may be this value's own text.
   void SetJoined(std::string_view first, char separator, std::string_view second);
   // The value whose text is NumberToText(number).
-  void SetNumber(double number);
+  void SetNumber(double number) {
+    if (PrintsAsItsDigits(number)) {
+      text_.clear();
+      number_ = number;
+    } else {
+      SetNumberWithText(number);
+    }
+  }
   void AppendText(std::string_view piece);
   void Clear() {
     text_.clear();
@@ -59,6 +67,15 @@ class Value {
   // A quiet NaN that no conversion produces marks a number not read yet.
   static constexpr uint64_t kUnknownBits = 0x7FF8DEADBEEF0001ull;
   static constexpr uint64_t kOneBits = 0x3FF0000000000000ull;
+
+  // Whole numbers below this magnitude print as their digits, which TextToNumber reads back
+  // exactly (at most 13 digits); -0 prints as "-0", which reads back as -0. The magnitude is
+  // tested first, so the conversion to a whole number is always defined.
+  static constexpr double kExactWholeLimit = 1e13;
+  static bool PrintsAsItsDigits(double number) {
+    return std::fabs(number) < kExactWholeLimit && number == static_cast<double>(static_cast<int64_t>(number));
+  }
+  void SetNumberWithText(double number);
 
   bool NumberIsKnown() const { return std::bit_cast<uint64_t>(number_) != kUnknownBits; }
   // An empty text with a known number stands for that number's text, not written yet. The
