@@ -18,6 +18,9 @@ class CompiledLine;
 struct CallTarget;
 enum class FlowKeyword : uint8_t;
 
+// The table of "#" names, shared by every script of a run.
+VariableTable& GlobalTable();
+
 class ScriptContext : public VariableTable {
  public:
   ScriptContext() = default;
@@ -36,13 +39,13 @@ class ScriptContext : public VariableTable {
     arguments_.clear();
     result_.kind = TokenKind::Value;
     result_.value.Clear();
-    result_.variable = -1;
+    result_.variable = nullptr;
     result_.unwrittenBase = nullptr;
   }
   void SetResult(TokenKind kind, std::string text) {
     result_.kind = kind;
     result_.value.SetText(std::move(text));
-    result_.variable = -1;
+    result_.variable = nullptr;
     result_.unwrittenBase = nullptr;
   }
   void SetResultNumber(double value) {
@@ -53,10 +56,14 @@ class ScriptContext : public VariableTable {
 
   // What an operand stands for: a Value its own value; any other kind the member of the
   // variable it names, or the empty value.
-  const Value& ValueOf(const Operand& operand);
+  const Value& ValueOf(const Operand& operand) {
+    if (operand.kind == TokenKind::Value) return operand.value;
+    const VariablePlace place = PlaceOf(operand, false);
+    return place.variable ? place.variable->Member(place.member) : EmptyValue();
+  }
   // 赋值: the variable that the target names (any target that is not a name names the
   // variable "") gets the value, and is created when needed.
-  void AssignOperand(const Operand& target, Value value);
+  void AssignOperand(const Operand& target, Value&& value);
   // &点: the reference to member `index` of the variable that `name` names.
   void BuildMemberReference(const Operand& name, const Operand& index, Operand& result);
 
@@ -100,14 +107,28 @@ class ScriptContext : public VariableTable {
  private:
   friend class LiveRewriter;
 
-  // Where the variable that a name operand names stands: its table, its place there (-1
+  // Where the variable that a name operand names stands: its table, the variable (nullptr
   // when there is none and none was to be made) and the member.
   struct VariablePlace {
     VariableTable* table;
-    int32_t variable;
+    Variable* variable;
     int32_t member;
   };
-  VariablePlace PlaceOf(const Operand& name, bool create);
+  // A name of the script whose variable this context has found before, or a member
+  // reference, stands where it was found while its table's generation is the same; any
+  // other name is looked up (FindPlace).
+  VariablePlace PlaceOf(const Operand& name, bool create) {
+    if (name.nameNumber >= 0) {
+      VariableTable& table = name.global ? GlobalTable() : *this;
+      const auto number = static_cast<size_t>(name.nameNumber);
+      if (number < namePlaces_.size() && namePlaces_[number].generation == table.Generation())
+        return {&table, namePlaces_[number].variable, 1};
+    } else if (name.variable && name.generation == name.table->Generation()) {
+      return {name.table, name.variable, name.member};
+    }
+    return FindPlace(name, create);
+  }
+  VariablePlace FindPlace(const Operand& name, bool create);
   const Operand& OperandOf(const CompiledLine& line, int32_t operand) const;
   // The operand with its name written, for those who read its text.
   const Operand& WrittenOperandOf(const CompiledLine& line, int32_t operand);
@@ -118,10 +139,12 @@ class ScriptContext : public VariableTable {
   // The handler's work by its numeric form, when the form fits the operands.
   bool ComputeNumber(const NumericForm& form, const CompiledLine& line, std::span<const int32_t> operands,
                      Operand& result);
+  void ComputeBinary(const NumericForm& form, const Operand& first, const Operand& second, Operand& result);
+  void ComputeUnary(const NumericForm& form, const Operand& operand, Operand& result);
 
   struct NamePlace {
-    uint32_t generation = 0;  // of the table the name is in; 0: not found yet
-    int32_t variable = 0;
+    uint64_t generation = 0;  // of the table the name is in; 0: not found yet
+    Variable* variable = nullptr;
   };
 
   std::vector<const Operand*> arguments_;
@@ -151,9 +174,6 @@ std::string IndentText(int32_t n);
 // The context of an executor of the pool; an index outside the pool gives a scratch
 // context whose writes go nowhere that matters.
 ScriptContext& ContextAt(ExecutorIndex executor);
-
-// The table of "#" names, shared by every script of a run.
-VariableTable& GlobalTable();
 
 // Routing: a name that begins with "#" goes to the global table, any other name to the
 // locals of the executor at that index.

@@ -131,6 +131,7 @@ CompiledLine::CompiledLine(const std::vector<Token>& tokens, int32_t* nameCount)
     literal.kind = token.kind;
     literal.value.SetText(token.text);
     if (token.kind == TokenKind::Name && nameCount) literal.nameNumber = (*nameCount)++;
+    literal.global = literal.NamesGlobal();
   }
   Operand& plus = literals_.emplace_back();
   plus.kind = TokenKind::Operator;
@@ -157,6 +158,21 @@ CompiledLine::CompiledLine(const std::vector<Token>& tokens, int32_t* nameCount)
           SameVariable(literals_[static_cast<size_t>(left)], literals_[static_cast<size_t>(assignee)])) {
         steps_.insert(steps_.end() - 4, {.kind = PlanStep::Kind::AppendAssign, .first = assignee, .count = right});
       }
+    }
+  }
+
+  // The calls that the engine carries out itself get steps of their own.
+  for (PlanStep& step : steps_) {
+    if (step.kind != PlanStep::Kind::Call) continue;
+    const CallTarget& target = targets_[static_cast<size_t>(step.target)];
+    if (target.kind == CallTarget::Kind::Handler && target.numeric.binary && step.count == 2) {
+      step.kind = PlanStep::Kind::Binary;
+    } else if (target.kind == CallTarget::Kind::Handler && target.numeric.unary && step.count == 1) {
+      step.kind = PlanStep::Kind::Unary;
+    } else if (target.kind == CallTarget::Kind::MemberOf && step.count == 2) {
+      step.kind = PlanStep::Kind::Member;
+    } else if (target.kind == CallTarget::Kind::Flow) {
+      step.kind = PlanStep::Kind::Flow;
     }
   }
 }
@@ -219,8 +235,8 @@ const Operand& ScriptContext::WrittenOperandOf(const CompiledLine& line, int32_t
 
 bool ScriptContext::AppendInPlace(const Operand& name, const Operand& piece) {
   const VariablePlace place = PlaceOf(name, false);
-  if (place.variable < 0) return false;
-  Value* member = place.table->At(place.variable).MemberToChange(1);
+  if (!place.variable) return false;
+  Value* member = place.variable->MemberToChange(1);
   if (!member) return false;
   // The piece may be the member itself (x = x $ x); appending a string to itself is safe.
   const std::string& text = member->Text();
@@ -238,27 +254,41 @@ Operand& ScriptContext::ResultOperand(const CompiledLine& line, int32_t operand)
   return results_[index];
 }
 
+namespace {
+
+void SetNumberResult(Operand& result, double number) {
+  result.kind = TokenKind::Value;
+  result.nameNumber = -1;
+  result.variable = nullptr;
+  result.unwrittenBase = nullptr;
+  result.value.SetNumber(number);
+}
+
+}  // namespace
+
+void ScriptContext::ComputeBinary(const NumericForm& form, const Operand& first, const Operand& second, Operand& result) {
+  const double a = ValueOf(first).Number();
+  const double b = ValueOf(second).Number();
+  if (form.guardsDivisor && std::fabs(b) <= NumericTolerance) {
+    result = Operand();
+    return;
+  }
+  SetNumberResult(result, form.binary(a, b));
+}
+
+void ScriptContext::ComputeUnary(const NumericForm& form, const Operand& operand, Operand& result) {
+  SetNumberResult(result, form.unary(ValueOf(operand).Number()));
+}
+
 bool ScriptContext::ComputeNumber(const NumericForm& form, const CompiledLine& line, std::span<const int32_t> operands,
                                   Operand& result) {
-  double number;
   if (form.binary && operands.size() == 2) {
-    const double a = ValueOf(OperandOf(line, operands[0])).Number();
-    const double b = ValueOf(OperandOf(line, operands[1])).Number();
-    if (form.guardsDivisor && std::fabs(b) <= NumericTolerance) {
-      result = Operand();
-      return true;
-    }
-    number = form.binary(a, b);
+    ComputeBinary(form, OperandOf(line, operands[0]), OperandOf(line, operands[1]), result);
   } else if (form.unary && operands.size() == 1) {
-    number = form.unary(ValueOf(OperandOf(line, operands[0])).Number());
+    ComputeUnary(form, OperandOf(line, operands[0]), result);
   } else {
     return false;
   }
-  result.kind = TokenKind::Value;
-  result.nameNumber = -1;
-  result.variable = -1;
-  result.unwrittenBase = nullptr;
-  result.value.SetNumber(number);
   return true;
 }
 
@@ -322,6 +352,39 @@ const Operand* ScriptContext::RunLine(const CompiledLine& line) {
                  results_[static_cast<size_t>(step.result - line.FirstResult())]);
         ++callsMade;
         break;
+      case PlanStep::Kind::Binary: {
+        const int32_t* operands = callOperands.data() + step.first;
+        ComputeBinary(line.Targets()[static_cast<size_t>(step.target)].numeric, OperandOf(line, operands[0]),
+                      OperandOf(line, operands[1]), results_[static_cast<size_t>(step.result - line.FirstResult())]);
+        ++callsMade;
+        break;
+      }
+      case PlanStep::Kind::Unary:
+        ComputeUnary(line.Targets()[static_cast<size_t>(step.target)].numeric,
+                     OperandOf(line, callOperands[static_cast<size_t>(step.first)]),
+                     results_[static_cast<size_t>(step.result - line.FirstResult())]);
+        ++callsMade;
+        break;
+      case PlanStep::Kind::Member: {
+        const int32_t* operands = callOperands.data() + step.first;
+        BuildMemberReference(OperandOf(line, operands[0]), OperandOf(line, operands[1]),
+                             results_[static_cast<size_t>(step.result - line.FirstResult())]);
+        ++callsMade;
+        break;
+      }
+      case PlanStep::Kind::Flow: {
+        const CallTarget& target = line.Targets()[static_cast<size_t>(step.target)];
+        Operand& result = results_[static_cast<size_t>(step.result - line.FirstResult())];
+        const Operand& argument = step.count > 0 ? OperandOf(line, callOperands[static_cast<size_t>(step.first)]) : EmptyOperand();
+        if (RunFlowKeyword(target.flow, ValueOf(argument))) {
+          result = Operand();
+        } else {
+          MakeCall(line, target,
+                   std::span<const int32_t>(callOperands.data() + step.first, static_cast<size_t>(step.count)), result);
+        }
+        ++callsMade;
+        break;
+      }
       case PlanStep::Kind::CheckMinus:
         if (OperandOf(line, step.first).value.IsMinusSign()) {
           LiveRewriter rewriter(*this, line, callsMade);

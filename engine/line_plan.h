@@ -43,6 +43,11 @@ struct PlanStep {
   enum class Kind : uint8_t {
     CheckError,    // a cycle starts: the line ends if a handler reported an error
     Call,          // target, operands[first, first + count) -> operand `result`
+    // Calls whose target the engine carries out itself, each like a Call of that target:
+    Binary,        // a numeric form of two operands
+    Unary,         // a numeric form of one operand
+    Member,        // &点 of two operands
+    Flow,          // a flow keyword
     CheckMinus,    // operand `first` must not be "-", else the line is rewritten
     Fail,          // the evaluator's error `target` (kFailTexts) ends the line
     Assign,        // the line's "=" by the engine's own 赋值: operand `first` gets `result`

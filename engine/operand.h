@@ -8,6 +8,9 @@
 
 namespace tavrel {
 
+class Variable;
+class VariableTable;
+
 struct Operand {
   TokenKind kind = TokenKind::Value;
   // A Value token's value; for every other kind the token's text (a variable name, an
@@ -15,14 +18,15 @@ struct Operand {
   // a variable.
   Value value;
   // A name written in a compiled script: its number there, under which each executor keeps
-  // where it found the variable; -1 for every other operand.
+  // where it found the variable; -1 for every other operand. `global`: it begins with "#".
   int32_t nameNumber = -1;
-  // A member reference built by "." while the line runs: the variable (its place in its
-  // table, -1 when it did not exist) and the member, as found in that generation of the
-  // table.
-  int32_t variable = -1;
+  bool global = false;
+  // A member reference built by "." while the line runs: the variable (nullptr when it did
+  // not exist) and the member, as found in that generation of that table.
+  Variable* variable = nullptr;
+  VariableTable* table = nullptr;
+  uint64_t generation = 0;
   int32_t member = 1;
-  uint32_t generation = 0;
   // A member reference whose name is not written yet: the name is the base (a token of the
   // compiled line), ".", and NumberToText of the index. The value's text is empty until
   // ScriptContext writes the name for someone who reads it. nullptr for every other operand.

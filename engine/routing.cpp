@@ -47,60 +47,48 @@ std::string MemberName(std::string_view base, double index) {
   return name.TakeText();
 }
 
-// A name of a compiled script keeps its variable's place in this context; a member
-// reference made by "." carries the place it found; any other name is split and looked up.
-ScriptContext::VariablePlace ScriptContext::PlaceOf(const Operand& name, bool create) {
+// A name of a compiled script keeps its variable's place in this context; any other name
+// is split and looked up.
+ScriptContext::VariablePlace ScriptContext::FindPlace(const Operand& name, bool create) {
   VariableTable& table = name.NamesGlobal() ? GlobalTable() : *this;
-  if (name.nameNumber >= 0) {
-    const auto number = static_cast<size_t>(name.nameNumber);
-    if (number >= namePlaces_.size()) namePlaces_.resize(number + 1);
-    NamePlace& known = namePlaces_[number];
-    if (known.generation == table.Generation()) return {&table, known.variable, 1};
-    SplitNameResult split;
-    SplitName(name.value.Text(), split);
-    const int32_t variable = create ? table.FindOrCreateIndex(split.base) : table.FindIndex(split.base);
-    if (variable >= 0) known = {table.Generation(), variable};
-    return {&table, variable, 1};
-  }
-  if (name.variable >= 0 && name.generation == table.Generation()) return {&table, name.variable, name.member};
   SplitNameResult split;
   const std::string unwritten = name.unwrittenBase ? MemberName(*name.unwrittenBase, name.unwrittenIndex) : std::string();
   SplitName(name.unwrittenBase ? unwritten : name.value.Text(), split);
-  const int32_t variable = create ? table.FindOrCreateIndex(split.base) : table.FindIndex(split.base);
-  return {&table, variable, split.index};
+  const int32_t index = create ? table.FindOrCreateIndex(split.base) : table.FindIndex(split.base);
+  Variable* variable = index >= 0 ? &table.At(index) : nullptr;
+  if (name.nameNumber < 0) return {&table, variable, split.index};
+  const auto number = static_cast<size_t>(name.nameNumber);
+  if (number >= namePlaces_.size()) namePlaces_.resize(number + 1);
+  if (variable) namePlaces_[number] = {table.Generation(), variable};
+  return {&table, variable, 1};
 }
 
-const Value& ScriptContext::ValueOf(const Operand& operand) {
-  if (operand.kind == TokenKind::Value) return operand.value;
-  const VariablePlace place = PlaceOf(operand, false);
-  return place.variable >= 0 ? place.table->At(place.variable).Member(place.member) : EmptyValue();
-}
-
-void ScriptContext::AssignOperand(const Operand& target, Value value) {
+void ScriptContext::AssignOperand(const Operand& target, Value&& value) {
   if (target.kind != TokenKind::Name) {
     FindOrCreate("").SetMember(1, std::move(value));
     return;
   }
   const VariablePlace place = PlaceOf(target, true);
-  place.table->At(place.variable).SetMember(place.member, std::move(value));
+  place.variable->SetMember(place.member, std::move(value));
 }
 
 void ScriptContext::BuildMemberReference(const Operand& name, const Operand& index, Operand& result) {
   const Value& position = ValueOf(index);
   result.kind = TokenKind::Name;
   result.nameNumber = -1;
-  result.variable = -1;
+  result.variable = nullptr;
   result.unwrittenBase = nullptr;
   // A name of the script has no "." of its own: the index is the member (an empty index
   // leaves "name.", which is member 1), and the variable stands where the name keeps it.
   if (name.kind == TokenKind::Name && name.nameNumber >= 0) {
     const VariablePlace place = PlaceOf(name, false);
     result.variable = place.variable;
+    result.table = place.table;
     result.generation = place.table->Generation();
     result.member = position.IsEmpty() ? 1 : position.Whole();
     // An array read or written at a computed index (a.i in a loop) is found by its place
     // and member; the name's text is written only for someone who reads it.
-    if (place.variable >= 0 && position.IsUnwrittenNumber()) {
+    if (place.variable && position.IsUnwrittenNumber()) {
       result.value.Clear();
       result.unwrittenBase = &name.value.Text();
       result.unwrittenIndex = position.Number();

@@ -52,17 +52,12 @@ void Variable::SetMember(int32_t i, std::string_view text) {
   }
 }
 
-void Variable::SetMember(int32_t i, Value value) {
+void Variable::SetMember(int32_t i, Value&& value) {
   if (members_.empty()) {
     members_.push_back(std::move(value));
   } else if (i >= 1 && i <= Count()) {
     members_[static_cast<size_t>(i - 1)] = std::move(value);
   }
-}
-
-const Value& Variable::Member(int32_t i) const {
-  if (i >= 1 && i <= Count()) return members_[static_cast<size_t>(i - 1)];
-  return EmptyValue();
 }
 
 void Variable::Insert(int32_t pos, std::string_view text) {
@@ -123,6 +118,11 @@ void SplitName(std::string_view name, SplitNameResult& out) {
   } else {
     out.base = base;
   }
+}
+
+uint64_t VariableTable::NewGeneration() {
+  static uint64_t last = 0;
+  return ++last;
 }
 
 int32_t VariableTable::FindIndex(std::string_view base) const {

@@ -11,6 +11,9 @@
 
 namespace tavrel {
 
+const std::string& EmptyText();
+const Value& EmptyValue();
+
 class Variable {
  public:
   Variable() = default;
@@ -22,10 +25,12 @@ class Variable {
   // A variable without members becomes the one member, whatever i is; otherwise member i
   // is set when it exists.
   void SetMember(int32_t i, std::string_view text);
-  void SetMember(int32_t i, Value value);
+  void SetMember(int32_t i, Value&& value);
   const std::string& GetMember(int32_t i) const { return Member(i).Text(); }
   // Member i, or the empty value.
-  const Value& Member(int32_t i) const;
+  const Value& Member(int32_t i) const {
+    return (i >= 1 && i <= Count()) ? members_[static_cast<size_t>(i - 1)] : EmptyValue();
+  }
   // Member i to change in place, or nullptr.
   Value* MemberToChange(int32_t i) {
     return (i >= 1 && i <= Count()) ? &members_[static_cast<size_t>(i - 1)] : nullptr;
@@ -57,17 +62,17 @@ void SplitName(std::string_view name, SplitNameResult& out);
 
 class VariableTable {
  public:
-  VariableTable() = default;
-  VariableTable(const VariableTable& other) : variables_(other.variables_) {}
+  VariableTable() : generation_(NewGeneration()) {}
+  VariableTable(const VariableTable& other) : variables_(other.variables_), generation_(NewGeneration()) {}
   VariableTable& operator=(const VariableTable& other) {
     variables_ = other.variables_;
-    ++generation_;
+    generation_ = NewGeneration();
     return *this;
   }
 
   void Clear() {
     variables_.clear();
-    ++generation_;
+    generation_ = NewGeneration();
   }
   void SetValue(std::string_view name, std::string_view text);
   const std::string& GetValue(std::string_view name) const;
@@ -90,13 +95,14 @@ class VariableTable {
   }
 
   // Variables by their place in creation order. A place stays the variable's until the
-  // table is emptied, which changes the generation; a variable never moves in memory while
-  // the table holds it.
+  // table is emptied or replaced, which changes the generation; a variable never moves in
+  // memory while the table holds it. No two tables ever have the same generation, so a
+  // variable kept with its table's generation is the one found there while it matches.
   int32_t FindIndex(std::string_view base) const;
   int32_t FindOrCreateIndex(std::string_view base);
   Variable& At(int32_t index) { return variables_[static_cast<size_t>(index)]; }
   const Variable& At(int32_t index) const { return variables_[static_cast<size_t>(index)]; }
-  uint32_t Generation() const { return generation_; }
+  uint64_t Generation() const { return generation_; }
 
   // The variable for the base name, or nullptr; created without members when asked.
   Variable* Find(std::string_view base);
@@ -104,11 +110,10 @@ class VariableTable {
   Variable& FindOrCreate(std::string_view base) { return At(FindOrCreateIndex(base)); }
 
  private:
-  std::deque<Variable> variables_;  // in creation order; a name occurs at most once
-  uint32_t generation_ = 1;
-};
+  static uint64_t NewGeneration();
 
-const std::string& EmptyText();
-const Value& EmptyValue();
+  std::deque<Variable> variables_;  // in creation order; a name occurs at most once
+  uint64_t generation_;
+};
 
 }  // namespace tavrel
