@@ -32,10 +32,12 @@ ExecutorPool& Pool() {
 constexpr auto kResponsiveInterval = std::chrono::milliseconds(20);
 constexpr uint32_t kLinesPerClockReading = 64;
 
+uint32_t g_linesSinceClockReading = 0;
+
 void KeepHostResponsive() {
-  static uint32_t lines = 0;
+  if (++g_linesSinceClockReading < kLinesPerClockReading) return;
+  g_linesSinceClockReading = 0;
   static auto last = std::chrono::steady_clock::now();
-  if (++lines % kLinesPerClockReading != 0) return;
   if (std::chrono::steady_clock::now() - last < kResponsiveInterval) return;
   CurrentHost().KeepResponsive();
   last = std::chrono::steady_clock::now();

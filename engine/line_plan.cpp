@@ -270,7 +270,7 @@ void ScriptContext::ComputeBinary(const NumericForm& form, const Operand& first,
   const double a = ValueOf(first).Number();
   const double b = ValueOf(second).Number();
   if (form.guardsDivisor && std::fabs(b) <= NumericTolerance) {
-    result = Operand();
+    result.SetEmpty();
     return;
   }
   SetNumberResult(result, form.binary(a, b));
@@ -377,7 +377,7 @@ const Operand* ScriptContext::RunLine(const CompiledLine& line) {
         Operand& result = results_[static_cast<size_t>(step.result - line.FirstResult())];
         const Operand& argument = step.count > 0 ? OperandOf(line, callOperands[static_cast<size_t>(step.first)]) : EmptyOperand();
         if (RunFlowKeyword(target.flow, ValueOf(argument))) {
-          result = Operand();
+          result.SetEmpty();
         } else {
           MakeCall(line, target,
                    std::span<const int32_t>(callOperands.data() + step.first, static_cast<size_t>(step.count)), result);

@@ -33,6 +33,15 @@ struct Operand {
   const std::string* unwrittenBase = nullptr;
   double unwrittenIndex = 0;
 
+  // The empty value, as a call that gives nothing leaves it.
+  void SetEmpty() {
+    kind = TokenKind::Value;
+    value.Clear();
+    nameNumber = -1;
+    variable = nullptr;
+    unwrittenBase = nullptr;
+  }
+
   bool NamesGlobal() const {
     const std::string& text = unwrittenBase ? *unwrittenBase : value.Text();
     return !text.empty() && text.front() == '#';

@@ -17,10 +17,10 @@
 
 namespace tavrel {
 
+std::atomic<bool> g_stopFlag{true};
+
 namespace {
 
-// Written by the stop-signal thread, read before every line: one atomic flag, no lock.
-std::atomic<bool> g_stopFlag{true};
 // The first error of the run in progress or of the last run.
 bool g_hasError = false;
 ScriptError g_firstError;
@@ -57,7 +57,6 @@ RunOutcome RunInFreshPool(const RunRequest& request) {
 
 }  // namespace
 
-bool StopFlagIsSet() { return g_stopFlag.load(std::memory_order_relaxed); }
 void SetStopFlag() { g_stopFlag.store(true, std::memory_order_relaxed); }
 
 void RecordFirstError(const std::string& scriptName, int32_t line, const std::string& text) {

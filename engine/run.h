@@ -3,6 +3,7 @@
 // the working directory in which 调用 finds scripts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -70,7 +71,9 @@ bool RunInProgress();
 
 // Set while no script runs and when a running script must stop; every executor tests it
 // before each line.
-bool StopFlagIsSet();
+// Written by the stop-signal thread, read before every line: one atomic flag, no lock.
+extern std::atomic<bool> g_stopFlag;
+inline bool StopFlagIsSet() { return g_stopFlag.load(std::memory_order_relaxed); }
 void SetStopFlag();
 
 // The engine at rest: stop flag set, no executors.

@@ -7,18 +7,13 @@
 
 namespace tavrel {
 
-double Value::Number() const {
-  if (NumberIsKnown()) return number_;
+double Value::ReadNumber() const {
   if (text_.empty()) return 0.0;
   number_ = TextToNumber(text_);
   return number_;
 }
 
-int32_t Value::Whole() const {
-  if (!TextIsPending()) return TextToWhole(text_);
-  // The digits wrap at 32 bits as TextToWhole accumulates them.
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(number_))));
-}
+int32_t Value::ReadWhole() const { return TextToWhole(text_); }
 
 void Value::SetNumberWithText(double number) { SetText(NumberToText(number)); }
 

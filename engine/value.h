@@ -25,9 +25,13 @@ class Value {
     return text_;
   }
   // TextToNumber of the text.
-  double Number() const;
+  double Number() const { return NumberIsKnown() ? number_ : ReadNumber(); }
   // TextToWhole of the text.
-  int32_t Whole() const;
+  int32_t Whole() const {
+    // The digits wrap at 32 bits as TextToWhole accumulates them.
+    return TextIsPending() ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(number_))))
+                           : ReadWhole();
+  }
   // The text is exactly "1" (a flag, a condition that holds).
   bool IsOne() const { return TextIsPending() ? std::bit_cast<uint64_t>(number_) == kOneBits : text_ == "1"; }
   // The text is exactly "-".
@@ -76,6 +80,8 @@ class Value {
     return std::fabs(number) < kExactWholeLimit && number == static_cast<double>(static_cast<int64_t>(number));
   }
   void SetNumberWithText(double number);
+  double ReadNumber() const;
+  int32_t ReadWhole() const;
 
   bool NumberIsKnown() const { return std::bit_cast<uint64_t>(number_) != kUnknownBits; }
   // An empty text with a known number stands for that number's text, not written yet. The

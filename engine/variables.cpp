@@ -52,14 +52,6 @@ void Variable::SetMember(int32_t i, std::string_view text) {
   }
 }
 
-void Variable::SetMember(int32_t i, Value&& value) {
-  if (members_.empty()) {
-    members_.push_back(std::move(value));
-  } else if (i >= 1 && i <= Count()) {
-    members_[static_cast<size_t>(i - 1)] = std::move(value);
-  }
-}
-
 void Variable::Insert(int32_t pos, std::string_view text) {
   if (pos < 1 || pos > Count() + 1) return;
   EnsureRoomForOneMore(members_);

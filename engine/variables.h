@@ -25,7 +25,13 @@ class Variable {
   // A variable without members becomes the one member, whatever i is; otherwise member i
   // is set when it exists.
   void SetMember(int32_t i, std::string_view text);
-  void SetMember(int32_t i, Value&& value);
+  void SetMember(int32_t i, Value&& value) {
+    if (i >= 1 && i <= Count()) {
+      members_[static_cast<size_t>(i - 1)] = std::move(value);
+    } else if (members_.empty()) {
+      members_.push_back(std::move(value));
+    }
+  }
   const std::string& GetMember(int32_t i) const { return Member(i).Text(); }
   // Member i, or the empty value.
   const Value& Member(int32_t i) const {
