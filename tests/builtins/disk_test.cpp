@@ -45,7 +45,13 @@ class DiskTest : public ::testing::Test {
   std::string P(std::string_view name) const { return folder_.path() + "/" + std::string(name); }
   // The file-system path of a name given in code page 936.
   std::string F(std::string_view name) const { return FileSystemPath(P(name)); }
-  static std::string Q(std::string_view text) { return "\"" + std::string(text) + "\""; }
+  // Built by appending: GCC 12 warns of a false overlap (-Wrestrict) in "\"" + std::string.
+  static std::string Q(std::string_view text) {
+    std::string quoted(1, '"');
+    quoted.append(text);
+    quoted += '"';
+    return quoted;
+  }
 
   std::string Call(std::string_view name, std::initializer_list<std::string> arguments) const {
     std::string expression(name);
