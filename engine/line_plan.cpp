@@ -19,6 +19,9 @@ const std::string_view kFailTexts[3] = {kErrorExpression, kErrorDot, kErrorNegat
 
 namespace {
 
+// What a flow keyword called without arguments is given.
+const Operand kNoArgument;
+
 int32_t FailIndex(std::string_view text) {
   for (int32_t i = 0; i < 3; ++i)
     if (kFailTexts[i] == text) return i;
@@ -223,13 +226,19 @@ const Operand& ScriptContext::OperandOf(const CompiledLine& line, int32_t operan
   return results_[static_cast<size_t>(operand - line.FirstResult())];
 }
 
+namespace {
+
+[[gnu::noinline]] void WriteName(Operand& reference) {
+  reference.value.SetText(MemberName(*reference.unwrittenBase, reference.unwrittenIndex));
+  reference.unwrittenBase = nullptr;
+}
+
+}  // namespace
+
 const Operand& ScriptContext::WrittenOperandOf(const CompiledLine& line, int32_t operand) {
   if (operand < line.FirstResult()) return line.Literals()[static_cast<size_t>(operand)];
   Operand& result = results_[static_cast<size_t>(operand - line.FirstResult())];
-  if (result.unwrittenBase) {
-    result.value.SetText(MemberName(*result.unwrittenBase, result.unwrittenIndex));
-    result.unwrittenBase = nullptr;
-  }
+  if (result.unwrittenBase) WriteName(result);
   return result;
 }
 
@@ -375,8 +384,9 @@ const Operand* ScriptContext::RunLine(const CompiledLine& line) {
       case PlanStep::Kind::Flow: {
         const CallTarget& target = line.Targets()[static_cast<size_t>(step.target)];
         Operand& result = results_[static_cast<size_t>(step.result - line.FirstResult())];
-        const Operand& argument = step.count > 0 ? OperandOf(line, callOperands[static_cast<size_t>(step.first)]) : EmptyOperand();
-        if (RunFlowKeyword(target.flow, ValueOf(argument))) {
+        const Value& argument =
+            step.count > 0 ? ValueOf(OperandOf(line, callOperands[static_cast<size_t>(step.first)])) : kNoArgument.value;
+        if (RunFlowKeyword(target.flow, argument)) {
           result.SetEmpty();
         } else {
           MakeCall(line, target,

@@ -19,6 +19,19 @@ class Value {
  public:
   Value() = default;
   explicit Value(std::string text) : text_(std::move(text)) {}
+  Value(const Value&) = default;
+  Value(Value&&) noexcept = default;
+  Value& operator=(const Value&) = default;
+  // A number whose text is not written yet moves without the string's own moving.
+  Value& operator=(Value&& other) noexcept {
+    if (other.text_.empty()) {
+      text_.clear();
+    } else {
+      text_ = std::move(other.text_);
+    }
+    number_ = other.number_;
+    return *this;
+  }
 
   const std::string& Text() const {
     if (TextIsPending()) WritePendingText();
