@@ -3,6 +3,7 @@
 // first byte, never at the trail byte of a two-byte character.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ class TextSearch {
     size_t walk = from;
     size_t matched = 0;
     for (size_t i = from; i < text.size(); ++i) {
+      if (matched == 0 && firstByteIsExact_) {
+        // No match is under way: the bytes before the next one that can begin a match
+        // leave the search as it is, and memchr finds that byte many bytes at a time.
+        const void* next = std::memchr(text.data() + i, sought_[0], text.size() - i);
+        if (!next) return;
+        i = static_cast<size_t>(static_cast<const char*>(next) - text.data());
+      }
       const char c = Fold(text[i]);
       while (matched > 0 && sought_[matched] != c) matched = border_[matched - 1];
       if (sought_[matched] == c) ++matched;
@@ -49,6 +57,9 @@ class TextSearch {
   char Fold(char c) const { return caseBlind_ && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
   bool caseBlind_;
+  // Only the byte sought_[0] itself folds to sought_[0] (it is no letter that a case-blind
+  // search folds a lower-case letter to).
+  bool firstByteIsExact_;
   std::string sought_;          // folded
   std::vector<size_t> border_;  // border_[k]: the longest proper border of sought_[0..k]
 };
