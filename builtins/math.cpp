@@ -1,6 +1,7 @@
 // Arithmetic and mathematics. The evaluator calls several of these for its operators, so
 // their rules are the operators' rules too.
 #include <cmath>
+#include <cstdint>
 
 #include "builtins/arguments.h"
 #include "builtins/groups.h"
@@ -32,7 +33,21 @@ double Added(double a, double b) { return a + b; }
 double Negated(double a) { return -a; }
 double Divide(double a, double b) { return a / b; }
 double WholeDivide(double a, double b) { return std::trunc(a / b); }
-double Remainder(double a, double b) { return std::fmod(a, b); }
+// fmod, which glibc computes by a long division costing hundreds of instructions. For
+// whole numbers that a double holds exactly the remainder of the whole numbers is the same
+// (its sign the dividend's, as fmod's is, a zero one included).
+double Remainder(double a, double b) {
+  constexpr double kExactWholes = 9007199254740992.0;  // 2^53
+  if (std::fabs(a) < kExactWholes && std::fabs(b) < kExactWholes) {
+    const auto wholeA = static_cast<int64_t>(a);
+    const auto wholeB = static_cast<int64_t>(b);
+    if (static_cast<double>(wholeA) == a && static_cast<double>(wholeB) == b && wholeB != 0) {
+      const auto remainder = static_cast<double>(wholeA % wholeB);
+      return remainder == 0 ? std::copysign(0.0, a) : remainder;
+    }
+  }
+  return std::fmod(a, b);
+}
 
 // A value whose fraction is within 1e-12 of the next whole number away from zero counts
 // as that number.

@@ -29,6 +29,7 @@ TEST_F(MathBuiltinsTest, DivisionsGiveNothingForADivisorWithinTheToleranceOfZero
       {"whole division by the tolerance", "整除(1,0.0000001)", ""},
       {"whole division by twice the tolerance", "整除(1,0.0000002)", "5000000"},
       {"remainder takes the dividend's sign", "求余数(-7,3)", "-1"},
+      {"a zero remainder keeps the dividend's sign", "求余数(-6,3)", "-0"},
       {"remainder of fractions", "求余数(5.5,2)", "1.5"},
       {"remainder by the tolerance", "求余数(1,0.0000001)", ""},
       {"remainder by twice the tolerance", "求余数(0.0000005,0.0000002)", "1e-007"},
