@@ -34,8 +34,8 @@ void Or(ExecutorIndex e) { Truth(e, TrueArgument(e, 1) || TrueArgument(e, 2)); }
 void Not(ExecutorIndex e) { Truth(e, !TrueArgument(e, 1)); }
 
 const BuiltinRow kCompareBuiltins[] = {
-    {"等于", Equal},
-    {"不等于", NotEqual},
+    {"等于", Equal, HandlerTrait::SameTexts},
+    {"不等于", NotEqual, HandlerTrait::DifferentTexts},
     {"小于", Compare<IsLess>, HandlerTrait::None, {.binary = IsLess}},
     {"大于", Compare<IsGreater>, HandlerTrait::None, {.binary = IsGreater}},
     {"小于等于", Compare<IsLessOrEqual>, HandlerTrait::None, {.binary = IsLessOrEqual}},

@@ -172,6 +172,9 @@ CompiledLine::CompiledLine(const std::vector<Token>& tokens, int32_t* nameCount)
       step.kind = PlanStep::Kind::Binary;
     } else if (target.kind == CallTarget::Kind::Handler && target.numeric.unary && step.count == 1) {
       step.kind = PlanStep::Kind::Unary;
+    } else if (target.kind == CallTarget::Kind::Handler && step.count == 2 &&
+               (target.trait == HandlerTrait::SameTexts || target.trait == HandlerTrait::DifferentTexts)) {
+      step.kind = PlanStep::Kind::TextEquality;
     } else if (target.kind == CallTarget::Kind::MemberOf && step.count == 2) {
       step.kind = PlanStep::Kind::Member;
     } else if (target.kind == CallTarget::Kind::Flow) {
@@ -374,6 +377,14 @@ const Operand* ScriptContext::RunLine(const CompiledLine& line) {
                      results_[static_cast<size_t>(step.result - line.FirstResult())]);
         ++callsMade;
         break;
+      case PlanStep::Kind::TextEquality: {
+        const int32_t* operands = callOperands.data() + step.first;
+        const bool same = ValueOf(OperandOf(line, operands[0])).SameText(ValueOf(OperandOf(line, operands[1])));
+        const bool wanted = line.Targets()[static_cast<size_t>(step.target)].trait == HandlerTrait::SameTexts;
+        SetNumberResult(results_[static_cast<size_t>(step.result - line.FirstResult())], same == wanted ? 1.0 : 0.0);
+        ++callsMade;
+        break;
+      }
       case PlanStep::Kind::Member: {
         const int32_t* operands = callOperands.data() + step.first;
         BuildMemberReference(OperandOf(line, operands[0]), OperandOf(line, operands[1]),

@@ -47,6 +47,7 @@ struct PlanStep {
     Binary,        // a numeric form of two operands
     Unary,         // a numeric form of one operand
     Member,        // &点 of two operands
+    TextEquality,  // a comparison of two operands' texts
     Flow,          // a flow keyword
     CheckMinus,    // operand `first` must not be "-", else the line is rewritten
     Fail,          // the evaluator's error `target` (kFailTexts) ends the line

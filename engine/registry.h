@@ -33,6 +33,10 @@ enum class HandlerTrait : uint8_t {
   // script's arguments): no file, no program, no host. 调用 keeps trusting its last look at
   // a script file across such calls (script_calls.h).
   StaysInEngine,
+  // Its result is 1 when the texts of its two arguments are the same, else 0 (SameTexts),
+  // or the other way round (DifferentTexts), and it does nothing else.
+  SameTexts,
+  DifferentTexts,
 };
 
 // A handler whose result is NumberToText of a number computed from the numbers of its

@@ -47,6 +47,13 @@ class Value {
   }
   // The text is exactly "1" (a flag, a condition that holds).
   bool IsOne() const { return TextIsPending() ? std::bit_cast<uint64_t>(number_) == kOneBits : text_ == "1"; }
+  // Text() == other.Text(), without writing the texts of two numbers: those of whole
+  // numbers are the same exactly when the numbers are (-0 and 0 differ).
+  bool SameText(const Value& other) const {
+    if (TextIsPending() && other.TextIsPending())
+      return std::bit_cast<uint64_t>(number_) == std::bit_cast<uint64_t>(other.number_);
+    return Text() == other.Text();
+  }
   // The text is exactly "-".
   bool IsMinusSign() const { return !TextIsPending() && text_.size() == 1 && text_[0] == '-'; }
   bool IsEmpty() const { return text_.empty() && !NumberIsKnown(); }
