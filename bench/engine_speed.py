@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Script speed against Python 3: each workload of bench/engine/ run through tavrel-run and
 the same program run by the Python interpreter, in alternating pairs, timed as whole
-processes (user + system CPU seconds of the finished child, start-up included).
+processes (user + system CPU seconds of the finished child, start-up included). Both runs
+of a pair are held on one CPU, the pairs taking the CPUs in turn.
 
   W1   a counting loop of one million passes
   W1b  the loop with an 如果 on a remainder, a text append and an array write and read
@@ -109,7 +110,8 @@ def main():
             actual = result_line(tavrel_command, work, True)
             if expected != actual:
                 raise SystemExit("%s: tavrel printed %r, python %r" % (label, actual, expected))
-            medians[label], python_median, ratio = alternating_pairs(tavrel_command, python_command, args.runs, work)
+            medians[label], python_median, ratio = alternating_pairs(tavrel_command, python_command, args.runs, work,
+                                                                     one_cpu_a_pair=True)
             mark = "" if ratio <= TARGET_RATIO else "   above %.1f" % TARGET_RATIO
             print("%-10s %9.3fs %9.3fs %8.2f%s" % (label, medians[label], python_median, ratio, mark),
                   flush=True)
