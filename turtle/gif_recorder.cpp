@@ -1,5 +1,8 @@
 #include "turtle/gif_recorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
@@ -50,9 +53,17 @@ GifRecorder::~GifRecorder() {
 
 bool GifRecorder::Start(const std::string& path) {
   if (file_) return false;
+  // Opened here rather than by giflib, which creates the file readable by its owner only:
+  // the animation is meant to be shared (a web page, a class folder), so it gets the same
+  // permissions as any other file the program writes (0666 less the umask).
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
   int error = 0;
-  file_ = EGifOpenFileName(path.c_str(), false, &error);
-  if (!file_) return false;
+  file_ = EGifOpenFileHandle(fd, &error);
+  if (!file_) {
+    ::close(fd);
+    return false;
+  }
   failed_ = false;
   frameCount_ = 0;
   pending_.reset();

@@ -1,6 +1,7 @@
 // tavrel-run --gif: the animation of a run, read back with giflib.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <filesystem>
@@ -142,6 +143,16 @@ TEST_F(GifTest, TenThousandSegmentsStayWithinAFewMegabytes) {
   const fs::path gif = folder_.path() / "bench.gif";
   ASSERT_EQ(Run(tavrel::testing::ReadText(fs::path(TAVREL_SOURCE_DIR) / "bench/turtle_spiral.txt"), "--gif '" + gif.string() + "'"), 0);
   EXPECT_LT(fs::file_size(gif), 4u * 1024 * 1024);
+}
+
+TEST_F(GifTest, FileIsReadableByOthersAsTheUmaskAllows) {
+  const fs::path gif = folder_.path() / "shared.gif";
+  const mode_t previous = umask(022);
+  const int status = Run("前进(10)\n", "--gif '" + gif.string() + "'");
+  umask(previous);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(fs::status(gif).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST_F(GifTest, UnwritableFileIsReported) {
