@@ -13,7 +13,12 @@ packages=(
   fonts-wqy-microhei
   libgtest-dev libgmock-dev
   python3 xvfb xauth openbox x11-utils xdg-utils xdotool
+  chromium
 )
+# The browser page is bundled by npm packages and tested with node. A node from another
+# source (NodeSource) brings its own npm, which Debian's npm package would conflict with.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
