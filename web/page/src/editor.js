@@ -6,7 +6,7 @@ import {
   highlightActiveLineGutter, drawSelection, gutter, GutterMarker,
 } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
-import { search, searchKeymap, highlightSelectionMatches } from '@codemirror/search';
+import { search, searchKeymap, highlightSelectionMatches, openSearchPanel, gotoLine } from '@codemirror/search';
 import { bracketMatching } from '@codemirror/language';
 import { completionKeymap } from '@codemirror/autocomplete';
 import { ScriptNames, styleLine } from './script-lexer.js';
@@ -75,6 +75,15 @@ const errorGutter = gutter({
   lineMarkerChange: (update) => update.startState.field(errorLineField) !== update.state.field(errorLineField),
 });
 
+// The words of the find panel, the go-to-line box and the completion list, in Chinese.
+const kChinesePhrases = EditorState.phrases.of({
+  Find: '查找', Replace: '替换为', next: '下一个', previous: '上一个', all: '全选', 'match case': '区分大小写',
+  regexp: '正则表达式', 'by word': '整个词', replace: '替换', 'replace all': '全部替换', close: '关闭',
+  'current match': '当前匹配', 'on line': '在第几行', 'Go to line': '转到行', go: '转到',
+  'replaced $ matches': '替换了 $ 处', 'replaced match on line $': '替换了第 $ 行的匹配',
+  Completions: '可选的函数', 'Control character': '控制字符',
+});
+
 const kZoomKey = 'tavrel.editorZoom';
 const kZoomSteps = [12, 13, 14, 16, 18, 20, 22, 24, 28, 32];
 const kDefaultZoom = 3;
@@ -90,7 +99,7 @@ export class CodeEditor {
       state: EditorState.create({
         doc: '',
         extensions: [
-          lineNumbers(), errorGutter, highlightActiveLineGutter(), highlightActiveLine(), drawSelection(),
+          kChinesePhrases, lineNumbers(), errorGutter, highlightActiveLineGutter(), highlightActiveLine(), drawSelection(),
           history(), bracketMatching(), highlightSelectionMatches(), search({ top: true }),
           scriptColours(() => this.names), errorLineField, errorLineDecorations,
           pinyinCompletion(() => this.entries),
@@ -99,6 +108,9 @@ export class CodeEditor {
             { key: 'Mod-+', run: () => this.setZoom(this.zoom + 1) },
             { key: 'Mod--', run: () => this.setZoom(this.zoom - 1) },
             { key: 'Mod-0', run: () => this.setZoom(kDefaultZoom) },
+            // As in the workbench: Ctrl+H finds and replaces, Ctrl+G goes to a line.
+            { key: 'Mod-h', run: openSearchPanel },
+            { key: 'Mod-g', run: gotoLine },
             ...completionKeymap, ...searchKeymap, ...historyKeymap, ...defaultKeymap, indentWithTab,
           ]),
           EditorView.updateListener.of((update) => { if (update.docChanged && onChange) onChange(); }),
