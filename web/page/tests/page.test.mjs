@@ -142,3 +142,19 @@ test('a share link holds the code and opens with it in the editor', async () => 
   await other.close();
   await page.close();
 });
+
+test('pinyin initials complete a built-in name, and F1 shows its help', async () => {
+  const page = await openPage(chromium.browser, server.url);
+  await typeScript(page, '');
+  await page.keyboard.type('qj');
+  await page.waitForSelector('.cm-tooltip-autocomplete li');
+  assert.equal(await page.$eval('.cm-tooltip-autocomplete li', (item) => item.textContent), '前进()');
+  await page.keyboard.press('Space');
+  await page.keyboard.type('100');
+  assert.equal(await editorText(page), '前进()100');
+  await page.keyboard.press('Home');
+  await page.keyboard.press('F1');
+  assert.match(await page.$eval('#提示栏', (hint) => hint.textContent), /^ {2}前进 {4}首拼：QJ {4}所属函数组：/);
+  assert.equal(await page.$eval('#提示栏', (hint) => hint.hidden), false);
+  await page.close();
+});
