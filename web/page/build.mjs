@@ -7,6 +7,7 @@
 // --lessons     the built tutorial folder (the lesson pages and their pictures)
 // --lesson-index  the lesson names in order, UTF-8, one a line
 // --examples    the example scripts, UTF-8 .txt files
+// --require-engine yes  fail instead of using the stand-in engine
 import { build } from 'esbuild';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -45,6 +46,8 @@ const engineFiles = ['tavrel.mjs', 'tavrel-engine.mjs'];
 const engine = args.engine && engineFiles.every((file) => fs.existsSync(path.join(args.engine, file))) ? args.engine : null;
 if (engine) {
   for (const file of engineFiles) fs.copyFileSync(path.join(engine, file), path.join(out, file));
+} else if (args['require-engine'] === 'yes') {
+  throw new Error(`build.mjs: no WebAssembly module in ${args.engine || '(no --engine)'}; run scripts/web.sh --build`);
 } else {
   fs.copyFileSync(path.join(here, 'stub/tavrel.mjs'), path.join(out, 'tavrel.mjs'));
   console.log('build.mjs: no WebAssembly module found; the page uses the stand-in engine');
