@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/inspection.h"
 #include "engine/paths.h"
 #include "engine/run.h"
 
@@ -21,6 +22,24 @@ int64_t g_capBytes = 0;
 // What the scripts have added to their folder since the profile was turned on; removals
 // count back, so it can fall below 0.
 int64_t g_addedBytes = 0;
+
+ClassroomRefusalObserver g_refusalObserver = nullptr;
+
+// Tells the observer where the innermost running script stands.
+void NoteRefusal(std::string_view path) {
+  if (!g_refusalObserver) return;
+  ClassroomRefusal refusal;
+  refusal.path = path;
+  int32_t depth = 0;
+  const std::vector<RunningScript> scripts = RunningScripts();
+  for (const RunningScript& script : scripts) {
+    if (script.position.callDepth <= depth) continue;
+    depth = script.position.callDepth;
+    refusal.scriptName = script.position.scriptName;
+    refusal.line = script.position.line;
+  }
+  g_refusalObserver(refusal);
+}
 
 // As the kernel refuses a path that follows more links than this.
 constexpr int kMaxLinks = 40;
@@ -123,6 +142,13 @@ void TurnOffClassroomProfile() { g_on = false; }
 
 bool ClassroomProfileIsOn() { return g_on; }
 
+bool ClassroomRefusesSystemChange() {
+  if (g_on) NoteRefusal("");
+  return g_on;
+}
+
+void SetClassroomRefusalObserver(ClassroomRefusalObserver observer) { g_refusalObserver = observer; }
+
 std::string ResolvedPath(const std::string& path) {
   std::deque<std::string> pending;
   std::string resolved = "/";
@@ -163,7 +189,9 @@ std::string ResolvedPath(const std::string& path) {
 }
 
 bool ClassroomRefusesPath(const std::string& path, ClassroomUse use) {
-  return g_on && !Inside(ResolvedPath(path), use);
+  if (!g_on || Inside(ResolvedPath(path), use)) return false;
+  NoteRefusal(path);
+  return true;
 }
 
 bool ClassroomRefusesWrite(const std::string& path, uint64_t newSize) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tavrel {
 
@@ -23,7 +24,20 @@ void TurnOffClassroomProfile();
 bool ClassroomProfileIsOn();
 
 // For 运行, 置现行时间, 置磁盘卷标 and 改变驱动器, which act on the whole system.
-inline bool ClassroomRefusesSystemChange() { return ClassroomProfileIsOn(); }
+bool ClassroomRefusesSystemChange();
+
+// A call the profile refused, as the observer is told of it: the script and line that made
+// it, and the path it reached for ("" for a change to the whole system). The texts are
+// valid only during the call.
+struct ClassroomRefusal {
+  std::string_view scriptName;  // code page 936; "" for the script that the run started
+  int32_t line = 0;
+  std::string_view path;        // a file-system path (UTF-8)
+};
+using ClassroomRefusalObserver = void (*)(const ClassroomRefusal& refusal);
+// The observer is told of every refusal of a path outside the folder or of a system
+// change (not of writes beyond the cap); nullptr tells nobody.
+void SetClassroomRefusalObserver(ClassroomRefusalObserver observer);
 
 // What a built-in does with its target. Looking at or into the folder itself is allowed;
 // removing, creating or renaming an entry needs it strictly inside, since the folder's own

@@ -12,8 +12,10 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 #include "builtins/classroom_settings.h"
+#include "engine/classroom.h"
 #include "diagnostics/explanations.h"
 #include "engine/allocator.h"
 #include "engine/compiled.h"
@@ -95,6 +97,55 @@ bool SaveCanvas(tavrel::CanvasLoader& loader, const std::string& path) {
 void ExplainError(const tavrel::ScriptError& error, std::string_view scriptText) {
   const tavrel::Diagnosis diagnosis = tavrel::Diagnose(error, tavrel::SurroundingsAfterRun(error, scriptText));
   for (const std::string& line : diagnosis.Lines()) std::fprintf(stderr, "%s\n", tavrel::GbkToUtf8(line).c_str());
+}
+
+// The grader learns of the calls the classroom profile refused through a file it opens
+// for the runner and names by its descriptor: a script can print anything, but it cannot
+// reach that file. One line a refusal: script, line, path and the line's text, UTF-8,
+// separated by tabs.
+constexpr char kRefusalsVariable[] = "TAVREL_REFUSALS_FD";
+constexpr int kMaxReportedRefusals = 5;
+int g_refusalsFd = -1;
+int g_refusalsReported = 0;
+std::string_view g_startedScriptText;
+
+// The text of a line of the script the run started (1-based), "" past its end.
+std::string_view StartedScriptLine(int32_t line) {
+  std::string_view text = g_startedScriptText;
+  for (int32_t n = 1; n < line && !text.empty(); ++n) {
+    const size_t end = text.find('\n');
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  text = text.substr(0, text.find('\n'));
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+  return text;
+}
+
+std::string RefusalField(std::string text) {
+  for (char& c : text)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+void ReportRefusal(const tavrel::ClassroomRefusal& refusal) {
+  if (g_refusalsFd < 0 || g_refusalsReported >= kMaxReportedRefusals) return;
+  ++g_refusalsReported;
+  const std::string code = refusal.scriptName.empty() ? std::string(StartedScriptLine(refusal.line)) : std::string();
+  const std::string line = RefusalField(tavrel::GbkToUtf8(refusal.scriptName)) + "\t" + std::to_string(refusal.line) + "\t" +
+                           RefusalField(std::string(refusal.path)) + "\t" + RefusalField(tavrel::GbkToUtf8(code)) + "\n";
+  if (write(g_refusalsFd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) g_refusalsFd = -1;
+}
+
+// Starts telling the refusals when the grader asked for them.
+void ReportRefusalsIfAsked(std::string_view scriptText) {
+  const char* fd = std::getenv(kRefusalsVariable);
+  if (!fd || !tavrel::ClassroomProfileIsOn()) return;
+  char* end = nullptr;
+  const long number = std::strtol(fd, &end, 10);
+  if (end == fd || *end != '\0' || number < 3 || number > 1023) return;
+  g_refusalsFd = static_cast<int>(number);
+  g_startedScriptText = scriptText;
+  tavrel::SetClassroomRefusalObserver(ReportRefusal);
 }
 
 }  // namespace
@@ -201,6 +252,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  ReportRefusalsIfAsked(text);
   RunRequest request;
   request.text = text;
   request.normalised = compiled;
