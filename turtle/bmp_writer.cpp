@@ -20,15 +20,16 @@ std::string EncodeBmp24(const QImage& source) {
   if (source.isNull()) return std::string();
   const QImage image = source.convertToFormat(QImage::Format_RGB32);
   const uint32_t width = static_cast<uint32_t>(image.width()), height = static_cast<uint32_t>(image.height());
-  const uint32_t rowBytes = (width * 3 + 3) & ~3u;
-  const uint32_t dataBytes = rowBytes * height;
+  const uint32_t fileBytes = static_cast<uint32_t>(Bmp24FileBytes(width, height));
+  const uint32_t dataBytes = fileBytes - kBmp24HeaderBytes;
+  const uint32_t rowBytes = height ? dataBytes / height : 0;
   std::string out;
-  out.reserve(54 + dataBytes);
+  out.reserve(fileBytes);
   // File header, then the 40-byte information header: no compression, 96 dpi.
   out += "BM";
-  PutLittleEndian(out, 54 + dataBytes, 4);
+  PutLittleEndian(out, fileBytes, 4);
   PutLittleEndian(out, 0, 4);
-  PutLittleEndian(out, 54, 4);
+  PutLittleEndian(out, kBmp24HeaderBytes, 4);
   PutLittleEndian(out, 40, 4);
   PutLittleEndian(out, width, 4);
   PutLittleEndian(out, height, 4);

@@ -2,6 +2,7 @@
 // the runner. The header is free of Qt includes so that the built-ins can use it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class QImage;
@@ -10,6 +11,13 @@ namespace tavrel {
 
 class TurtlePanel;
 class SnapshotSource;
+
+// The size of the file EncodeBmp24 writes for a picture of this size: the headers, then
+// rows of three bytes a pixel padded to four bytes.
+inline constexpr uint64_t kBmp24HeaderBytes = 54;
+constexpr uint64_t Bmp24FileBytes(uint32_t width, uint32_t height) {
+  return kBmp24HeaderBytes + ((static_cast<uint64_t>(width) * 3 + 3) & ~3ull) * height;
+}
 
 // The bytes of a 24-bit uncompressed BMP file of the image; "" for a null image.
 std::string EncodeBmp24(const QImage& image);
