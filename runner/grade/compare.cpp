@@ -1,6 +1,7 @@
 #include "runner/grade/compare.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -60,6 +61,51 @@ bool HasNear(const QImage& image, int x, int y, QRgb colour) {
     }
   }
   return false;
+}
+
+// The part `from` of the picture at another size; each pixel takes the colour of its block
+// that stands out most from the background, so thin lines survive a reduction.
+QImage Resampled(const QImage& picture, const QRect& from, const QSize& size, QRgb background) {
+  QImage resampled(size, QImage::Format_RGB32);
+  for (int ty = 0; ty < size.height(); ++ty) {
+    const int y0 = from.top() + static_cast<int>(static_cast<int64_t>(ty) * from.height() / size.height());
+    const int y1 = std::max(y0 + 1, from.top() + static_cast<int>(static_cast<int64_t>(ty + 1) * from.height() / size.height()));
+    QRgb* out = reinterpret_cast<QRgb*>(resampled.scanLine(ty));
+    for (int tx = 0; tx < size.width(); ++tx) {
+      const int x0 = from.left() + static_cast<int>(static_cast<int64_t>(tx) * from.width() / size.width());
+      const int x1 = std::max(x0 + 1, from.left() + static_cast<int>(static_cast<int64_t>(tx + 1) * from.width() / size.width()));
+      QRgb colour = background;
+      int farthest = 0;
+      for (int y = y0; y < y1; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = x0; x < x1; ++x) {
+          const int distance = ColourDistance(row[x], background);
+          if (distance > farthest) {
+            farthest = distance;
+            colour = row[x] | 0xFF000000u;
+          }
+        }
+      }
+      out[tx] = colour;
+    }
+  }
+  return resampled;
+}
+
+// The smallest rectangle that holds every pixel not of the background colour.
+QRect InkBox(const QImage& picture, QRgb background) {
+  int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+  for (int y = 0; y < picture.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x) {
+      if ((row[x] | 0xFF000000u) == background) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 }  // namespace
@@ -139,31 +185,41 @@ QImage Thumbnail(const QImage& pictureIn, int width) {
   const QImage picture = pictureIn.convertToFormat(QImage::Format_RGB32);
   if (picture.width() <= width) return picture;
   const int height = std::max(1, static_cast<int>(static_cast<int64_t>(picture.height()) * width / picture.width()));
-  const QRgb background = MostCommonColour(picture);
-  QImage thumbnail(width, height, QImage::Format_RGB32);
-  for (int ty = 0; ty < height; ++ty) {
-    const int y0 = static_cast<int>(static_cast<int64_t>(ty) * picture.height() / height);
-    const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(ty + 1) * picture.height() / height));
-    QRgb* out = reinterpret_cast<QRgb*>(thumbnail.scanLine(ty));
-    for (int tx = 0; tx < width; ++tx) {
-      const int x0 = static_cast<int>(static_cast<int64_t>(tx) * picture.width() / width);
-      const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(tx + 1) * picture.width() / width));
-      QRgb colour = background;
-      int farthest = 0;
-      for (int y = y0; y < y1; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = x0; x < x1; ++x) {
-          const int distance = ColourDistance(row[x], background);
-          if (distance > farthest) {
-            farthest = distance;
-            colour = row[x] | 0xFF000000u;
-          }
-        }
-      }
-      out[tx] = colour;
+  return Resampled(picture, picture.rect(), QSize(width, height), MostCommonColour(picture));
+}
+
+PictureComparison CompareShapes(const QImage& drawingIn, const QImage& referenceIn) {
+  if (drawingIn.isNull() || referenceIn.isNull() || drawingIn.size() != referenceIn.size()) return PictureComparison();
+  const QImage drawing = drawingIn.convertToFormat(QImage::Format_RGB32);
+  const QImage reference = referenceIn.convertToFormat(QImage::Format_RGB32);
+  const QRgb background = MostCommonColour(reference);
+  const QRect ownBox = InkBox(drawing, background), referenceBox = InkBox(reference, background);
+  if (ownBox.isEmpty() || referenceBox.isEmpty()) return ComparePictures(drawing, reference);
+  // One factor for both directions, so that a squashed drawing stays wrong; a line one
+  // pixel thin says nothing of its scale across.
+  const double sx = static_cast<double>(referenceBox.width()) / ownBox.width();
+  const double sy = static_cast<double>(referenceBox.height()) / ownBox.height();
+  const bool thinAcross = ownBox.width() <= 2 || referenceBox.width() <= 2;
+  const bool thinDown = ownBox.height() <= 2 || referenceBox.height() <= 2;
+  const double scale = thinAcross && !thinDown ? sy : thinDown && !thinAcross ? sx : std::sqrt(sx * sy);
+  const QSize size(std::max(1, static_cast<int>(std::lround(ownBox.width() * scale))),
+                   std::max(1, static_cast<int>(std::lround(ownBox.height() * scale))));
+  const QPoint centre = referenceBox.center();
+  QImage moved(reference.size(), QImage::Format_RGB32);
+  moved.fill(background);
+  const QImage ink = Resampled(drawing, ownBox, size, background);
+  const QPoint origin(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
+  for (int y = 0; y < ink.height(); ++y) {
+    const int ty = origin.y() + y;
+    if (ty < 0 || ty >= moved.height()) continue;
+    const QRgb* from = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+    QRgb* to = reinterpret_cast<QRgb*>(moved.scanLine(ty));
+    for (int x = 0; x < ink.width(); ++x) {
+      const int tx = origin.x() + x;
+      if (tx >= 0 && tx < moved.width() && (from[x] | 0xFF000000u) != background) to[tx] = from[x];
     }
   }
-  return thumbnail;
+  return ComparePictures(moved, reference);
 }
 
 }  // namespace tavrel::grade

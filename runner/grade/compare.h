@@ -39,6 +39,11 @@ struct PictureComparison {
 // differ entirely.
 PictureComparison ComparePictures(const QImage& drawing, const QImage& reference);
 
+// The same comparison after the drawing's ink is moved and scaled (keeping its shape) so
+// that its box has the size and centre of the reference's ink: a drawing a little larger
+// or elsewhere on the canvas then matches.
+PictureComparison CompareShapes(const QImage& drawing, const QImage& reference);
+
 // A copy at most `width` pixels wide that keeps thin lines: each pixel of the copy takes
 // the colour of its block that stands out most from the picture's most common one.
 QImage Thumbnail(const QImage& picture, int width);

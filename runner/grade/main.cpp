@@ -3,13 +3,17 @@
 // and what it prints and draws is held against the task; results.jsonl and report.html
 // tell the outcome.
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -17,6 +21,7 @@
 
 #include "runner/grade/grading.h"
 #include "runner/grade/report.h"
+#include "runner/grade/results_files.h"
 #include "runner/grade/sandbox.h"
 #include "runner/grade/submissions.h"
 #include "runner/grade/task.h"
@@ -32,9 +37,36 @@ constexpr int kExitInterrupted = 130;
 constexpr int kMaxJobs = 256;
 constexpr double kMaxTimeLimit = 3600;
 
+constexpr char kUsage[] = "usage: tavrel-grade [--task DIR] [--time-limit SECONDS] [--jobs N] [--out DIR] FOLDER\n";
+
+constexpr char kHelp[] =
+    "Grades a folder of learners' Tavrel scripts: each runs as its own tavrel-run process,\n"
+    "fenced in a copy of its folder under the classroom profile, and what it prints and\n"
+    "draws is held against the task. A learner is a script (.txt or .ejb) directly in\n"
+    "FOLDER, or a subfolder graded by its script named like the task (or its only one).\n"
+    "\n"
+    "  --task DIR            the task folder: expected.txt (the console lines, \"re:\" for a\n"
+    "                        pattern), reference.png (the drawing), input.txt (the input\n"
+    "                        boxes' answers), task.ini ([task] script=, canvas=WxH,\n"
+    "                        time_limit=, picture_tolerance=, picture_match=exact|shape)\n"
+    "  --time-limit SECONDS  each script's limit on the clock and processor, 0.1 to 3600\n"
+    "                        (default: the task's, else 10)\n"
+    "  --jobs N              scripts run at a time, 1 to 256 (default: one per processor)\n"
+    "  --out DIR             where results.jsonl, results.csv and report.html go\n"
+    "                        (default: grades)\n"
+    "  -h, --help            shows this help and exits\n"
+    "  --version             shows the version and exits\n"
+    "\n"
+    "Statuses: passed and failed (compared with the task's answer), ran (nothing to compare\n"
+    "with), error, timeout, output_limit (printed more than 1 MiB) and crashed.\n"
+    "\n"
+    "Exit status: 0 when every script was graded, whatever the results; 2 for bad options,\n"
+    "an unreadable folder or task, or an output folder that cannot be written; 130 when\n"
+    "interrupted, and then nothing is written.\n";
+
 int Usage(const std::string& message) {
   if (!message.empty()) std::fprintf(stderr, "tavrel-grade: %s\n", message.c_str());
-  std::fprintf(stderr, "usage: tavrel-grade [--task DIR] [--time-limit SECONDS] [--jobs N] [--out DIR] FOLDER\n");
+  std::fputs(kUsage, stderr);
   return kExitUsage;
 }
 
@@ -57,7 +89,12 @@ int ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      Usage("");
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      std::exit(kExitGraded);
+    }
+    if (arg == "--version") {
+      std::printf("tavrel-grade %s\n", TAVREL_VERSION);
       std::exit(kExitGraded);
     }
     if (arg == "--task" || arg == "--time-limit" || arg == "--jobs" || arg == "--out") {
@@ -105,7 +142,7 @@ class Progress {
   void Graded(const Result& result) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++done_;
-    if (result.status != kPassed) ++notPassed_;
+    if (result.status != Status::kPassed && result.status != Status::kRan) ++notPassed_;
     Show();
   }
   void Finish() {
@@ -122,6 +159,45 @@ class Progress {
   size_t total_, done_ = 0, notPassed_ = 0;
   bool terminal_;
 };
+
+// Whether the output folder can be made and written, without making it: an interrupted
+// grader leaves nothing behind.
+bool OutputFolderWritable(const std::string& folder) {
+  std::error_code error;
+  fs::path path = fs::absolute(folder, error);
+  if (error) return false;
+  if (fs::exists(path, error)) return fs::is_directory(path, error) && access(path.c_str(), W_OK | X_OK) == 0;
+  while (path.has_parent_path() && path != path.parent_path() && !fs::exists(path, error)) path = path.parent_path();
+  return fs::is_directory(path, error) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// A grader's temporary folder holds this file, locked for as long as the grader runs.
+constexpr char kTemporaryPrefix[] = "tavrel-grade-";
+constexpr char kLockName[] = ".lock";
+// A folder without its lock is left alone this long: its grader may be about to take it,
+// or be of a version that took none.
+constexpr auto kUnlockedGrace = std::chrono::hours(1);
+
+// Removes the temporary folders of this user's graders that were killed before they
+// could clean up: nobody holds their lock any more.
+void RemoveStaleTemporaries(const fs::path& root) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root, error)) {
+    if (!entry.path().filename().string().starts_with(kTemporaryPrefix)) continue;
+    struct stat status;
+    if (lstat(entry.path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != getuid()) continue;
+    const int lock = open((entry.path() / kLockName).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    bool stale = false;
+    if (lock >= 0) {
+      stale = flock(lock, LOCK_EX | LOCK_NB) == 0;
+      close(lock);
+    } else {
+      const auto age = fs::file_time_type::clock::now() - entry.last_write_time(error);
+      stale = !error && age > kUnlockedGrace;
+    }
+    if (stale) RemoveFolderTree(entry.path());
+  }
+}
 
 // The signals that end the grader are taken by one thread, which ends the running scripts
 // so that none outlives it.
@@ -153,8 +229,7 @@ int main(int argc, char** argv) {
   settings.limits.seconds = task.timeLimitSeconds;
 
   std::error_code error;
-  fs::create_directories(options.out, error);
-  if (!fs::is_directory(options.out, error) || access(options.out.c_str(), W_OK) != 0) {
+  if (!OutputFolderWritable(options.out)) {
     std::fprintf(stderr, "tavrel-grade: cannot write to %s\n", options.out.c_str());
     return kExitUsage;
   }
@@ -164,8 +239,11 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  std::string temporary = (fs::temp_directory_path(error) / "tavrel-grade-XXXXXX").string();
-  if (!mkdtemp(temporary.data())) {
+  const fs::path temporaryRoot = fs::temp_directory_path(error);
+  RemoveStaleTemporaries(temporaryRoot);
+  std::string temporary = (temporaryRoot / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
+  const int lock = mkdtemp(temporary.data()) ? open((fs::path(temporary) / kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600) : -1;
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
     std::fprintf(stderr, "tavrel-grade: cannot make a temporary folder\n");
     return kExitUsage;
   }
@@ -199,21 +277,28 @@ int main(int argc, char** argv) {
   progress.Finish();
   kill(getpid(), SIGUSR1);
   signalWatch.join();
-  fs::remove_all(temporary, error);
+  RemoveFolderTree(temporary);
+  close(lock);
   if (g_interrupted) {
     std::fprintf(stderr, "tavrel-grade: interrupted; nothing written\n");
     return kExitInterrupted;
   }
 
-  const std::string resultsPath = (fs::path(options.out) / "results.jsonl").string();
-  const std::string reportPath = (fs::path(options.out) / "report.html").string();
-  if (!WriteResults(resultsPath, results) || !WriteReport(reportPath, task, Canonical(options.folder), results)) {
+  const fs::path out = options.out;
+  const std::string reportPath = (out / "report.html").string();
+  fs::create_directories(out, error);
+  if (!WriteResults((out / "results.jsonl").string(), results) || !WriteResultsCsv((out / "results.csv").string(), results) ||
+      !WriteReport(reportPath, task, Canonical(options.folder), results)) {
     std::fprintf(stderr, "tavrel-grade: cannot write to %s\n", options.out.c_str());
     return kExitUsage;
   }
-  std::map<std::string, int> counts;
+  std::map<Status, int> counts;
   for (const Result& r : results) ++counts[r.status];
-  std::printf("%zu scripts: %d passed, %d failed, %d error, %d timeout, %d crashed\n%s\n", results.size(), counts[kPassed],
-              counts[kFailed], counts[kError], counts[kTimeout], counts[kCrashed], reportPath.c_str());
+  std::string summary;
+  for (Status status : kAllStatuses) {
+    if (counts[status] == 0 && status != Status::kPassed && status != Status::kFailed) continue;
+    summary += (summary.empty() ? "" : ", ") + std::to_string(counts[status]) + " " + StatusName(status);
+  }
+  std::printf("%zu scripts: %s\n%s\n", results.size(), summary.c_str(), reportPath.c_str());
   return kExitGraded;
 }

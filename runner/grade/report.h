@@ -1,4 +1,5 @@
-// What the grader hands back: results.jsonl for programs, report.html for the teacher.
+// What the grader hands back to the teacher: report.html (results.jsonl and results.csv
+// are in results_files.h).
 #pragma once
 
 #include <string>
@@ -9,9 +10,6 @@
 #include "runner/grade/task.h"
 
 namespace tavrel::grade {
-
-// One JSON object per line and per script, in the order given.
-bool WriteResults(const std::string& path, const std::vector<Result>& results);
 
 // A page that opens in a browser without a server: styles and pictures are inside it.
 bool WriteReport(const std::string& path, const Task& task, const std::string& gradedFolder,

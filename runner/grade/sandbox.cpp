@@ -168,7 +168,12 @@ SandboxOutcome RunFenced(const SandboxJob& job, const SandboxLimits& limits) {
     dup2(input, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    close_range(3, ~0u, 0);
+    if (job.passedFd == kPassedFdNumber) {
+      fcntl(kPassedFdNumber, F_SETFD, 0);
+    } else if (job.passedFd >= 0) {
+      dup2(job.passedFd, kPassedFdNumber);
+    }
+    close_range(job.passedFd >= 0 ? kPassedFdNumber + 1 : kPassedFdNumber, ~0u, 0);
     if (chdir(job.workFolder.c_str()) != 0) _exit(127);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

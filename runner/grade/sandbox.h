@@ -25,7 +25,11 @@ struct SandboxJob {
   std::vector<std::string> readOnlyFolders;  // also visible inside the namespaces
   std::string inputFile;                   // standard input, "" for none
   std::vector<std::string> environment;    // "NAME=value"
+  int passedFd = -1;                       // handed to the program as kPassedFdNumber; -1 for none
 };
+
+// The descriptor number under which the program finds SandboxJob::passedFd.
+inline constexpr int kPassedFdNumber = 3;
 
 struct SandboxOutcome {
   bool started = false;

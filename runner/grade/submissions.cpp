@@ -70,9 +70,13 @@ bool FindSubmissions(const std::string& folder, const std::string& taskScript,
   if (error) return false;
   std::vector<fs::path> topScripts;
   std::vector<fs::path> folders;
+  std::vector<fs::path> links;
   for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with(".")) continue;
+    // A link is not followed, since it may lead out of the folder handed in; but the
+    // learner behind it is listed, so that nobody goes missing from the results.
+    if (entry.is_symlink(error) && (IsScriptName(name) || entry.is_directory(error))) links.push_back(entry.path());
     if (IsRegularFile(entry) && IsScriptName(name)) topScripts.push_back(entry.path());
     if (IsPlainFolder(entry) && std::find(skipped.begin(), skipped.end(), entry.path().string()) == skipped.end())
       folders.push_back(entry.path());
@@ -90,6 +94,14 @@ bool FindSubmissions(const std::string& folder, const std::string& taskScript,
     found.push_back(std::move(submission));
   }
   for (const fs::path& learner : folders) found.push_back(LearnerFolder(root, learner, taskScript));
+  for (const fs::path& link : links) {
+    Submission submission;
+    const std::string name = link.filename().string();
+    submission.learner = IsScriptName(name) ? link.stem().string() : name;
+    submission.relative = name;
+    submission.problem = "是符号链接，没有评分：请交上文件或文件夹本身";
+    found.push_back(std::move(submission));
+  }
   // GB2312 orders its common characters by their pinyin, so code page 936 puts Chinese
   // names in the order of a class list.
   std::sort(found.begin(), found.end(), [](const Submission& a, const Submission& b) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "builtins/ini_file.h"
 #include "runner/canvas_size.h"
@@ -18,6 +19,8 @@ constexpr const char* kSection = "task";
 constexpr double kMaxTimeLimit = 3600;
 
 bool ReadText(const fs::path& path, std::string& text) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream bytes;
@@ -36,6 +39,12 @@ bool ParseNumber(const std::string& text, double low, double high, double& value
 
 bool ReadSettings(const fs::path& file, Task& task, std::string& message) {
   const std::string path = file.string();
+  // The INI reader takes a file it cannot read for an empty one; the teacher's settings
+  // must not be dropped that quietly.
+  if (std::string text; !ReadText(file, text)) {
+    message = "cannot read " + path;
+    return false;
+  }
   auto setting = [&](const char* key) { return ReadProfileValue(path, kSection, key, ""); };
   if (std::string script = setting("script"); !script.empty()) task.scriptName = script;
   if (std::string canvas = setting("canvas"); !canvas.empty() && !ParseCanvasSize(canvas, task.canvasWidth, task.canvasHeight)) {
@@ -49,6 +58,12 @@ bool ReadSettings(const fs::path& file, Task& task, std::string& message) {
   if (std::string tolerance = setting("picture_tolerance");
       !tolerance.empty() && !ParseNumber(tolerance, 0, 1, task.pictureTolerance)) {
     message = path + ": picture_tolerance takes a number from 0 to 1, not " + tolerance;
+    return false;
+  }
+  if (std::string match = setting("picture_match"); match == "shape") {
+    task.pictureMatch = PictureMatch::kShape;
+  } else if (!match.empty() && match != "exact") {
+    message = path + ": picture_match takes exact or shape, not " + match;
     return false;
   }
   return true;
@@ -106,7 +121,9 @@ std::vector<std::string> ConsoleLines(const std::string& text) {
 bool LoadTask(const std::string& folder, Task& task, std::string& message) {
   std::error_code error;
   const fs::path path = fs::canonical(folder, error);
-  if (error || !fs::is_directory(path, error)) {
+  // A folder that cannot be listed would pass for one without answers.
+  if (error || !fs::is_directory(path, error) || access(path.c_str(), R_OK | X_OK) != 0 ||
+      (fs::directory_iterator(path, error), error)) {
     message = "cannot read the task folder " + folder;
     return false;
   }
@@ -114,9 +131,12 @@ bool LoadTask(const std::string& folder, Task& task, std::string& message) {
   task.folder = path.string();
   task.name = path.filename().string();
   task.scriptName = task.name;
-  if (fs::exists(path / "task.ini", error) && !ReadSettings(path / "task.ini", task, message)) return false;
-  if (fs::exists(path / "expected.txt", error) && !ReadExpected(path / "expected.txt", task, message)) return false;
-  if (fs::exists(path / "reference.png", error)) {
+  // An entry that exists but is no readable file (a folder, a broken link) is an error, not
+  // a file left out.
+  auto present = [&](const char* name) { return fs::exists(fs::symlink_status(path / name, error)); };
+  if (present("task.ini") && !ReadSettings(path / "task.ini", task, message)) return false;
+  if (present("expected.txt") && !ReadExpected(path / "expected.txt", task, message)) return false;
+  if (present("reference.png")) {
     task.reference = QImage(QString::fromStdString((path / "reference.png").string()));
     if (task.reference.isNull()) {
       message = "cannot read the picture " + (path / "reference.png").string();
@@ -124,7 +144,13 @@ bool LoadTask(const std::string& folder, Task& task, std::string& message) {
     }
     task.reference = task.reference.convertToFormat(QImage::Format_RGB32);
   }
-  if (fs::exists(path / "input.txt", error)) task.inputPath = (path / "input.txt").string();
+  if (present("input.txt")) {
+    if (std::string text; !ReadText(path / "input.txt", text)) {
+      message = "cannot read " + (path / "input.txt").string();
+      return false;
+    }
+    task.inputPath = (path / "input.txt").string();
+  }
   return true;
 }
 

@@ -5,7 +5,7 @@
 //   reference.png  the expected drawing
 //   input.txt      the lines typed into the input boxes (输入框), one per box
 //   task.ini       [task] script=NAME, canvas=WxH, time_limit=SECONDS,
-//                  picture_tolerance=0..1
+//                  picture_tolerance=0..1, picture_match=exact|shape
 #pragma once
 
 #include <QImage>
@@ -23,6 +23,10 @@ struct ExpectedLine {
   bool Matches(const std::string& line) const;
 };
 
+// How a drawing is held against the reference: pixel for pixel, or after moving and
+// scaling what it draws onto the box of what the reference draws.
+enum class PictureMatch { kExact, kShape };
+
 struct Task {
   std::string name;    // the task folder's name; "" without a task
   std::string folder;  // "" without a task
@@ -36,6 +40,10 @@ struct Task {
   double timeLimitSeconds = 10;
   // The share of the drawn pixels that may differ from the reference.
   double pictureTolerance = 0.02;
+  PictureMatch pictureMatch = PictureMatch::kExact;
+
+  // Whether there is anything to hold a script's output against.
+  bool HasAnswer() const { return expected.has_value() || !reference.isNull(); }
 };
 
 // Reads the task folder; false with a message when it cannot be read or a file in it is

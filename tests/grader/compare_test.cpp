@@ -2,8 +2,13 @@
 
 #include <QImage>
 #include <QPainter>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 #include "runner/grade/compare.h"
+#include "runner/grade/results_files.h"
 #include "runner/grade/task.h"
 
 namespace tavrel::grade {
@@ -100,6 +105,60 @@ TEST(ComparePicturesTest, PaintsWhatIsMissingRedAndWhatIsExtraBlue) {
   EXPECT_EQ(comparison.picture.pixel(12, 12), 0xFFE02020u);
   EXPECT_EQ(comparison.picture.pixel(62, 12), 0xFF2050E0u);
   EXPECT_EQ(comparison.picture.pixel(40, 40), 0xFFFFFFFFu);
+}
+
+// A 100 × 80 white picture with the outline of a rectangle in black.
+QImage Outline(const QRect& rectangle) {
+  QImage picture(100, 80, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.setPen(Qt::black);
+  painter.drawRect(rectangle);
+  return picture;
+}
+
+TEST(CompareShapesTest, ForgivesPlaceAndScaleButNotShape) {
+  struct Case {
+    const char* name;
+    QImage drawing;
+    double most;   // the shape difference is at most this
+    double least;  // and at least this
+  };
+  const QImage reference = Outline(QRect(20, 20, 30, 30));
+  const std::vector<Case> cases = {
+      {"the same drawing", Outline(QRect(20, 20, 30, 30)), 0, 0},
+      {"moved", Outline(QRect(55, 40, 30, 30)), 0.02, 0},
+      {"moved and a tenth larger", Outline(QRect(40, 30, 33, 33)), 0.02, 0},
+      {"squashed", Outline(QRect(20, 20, 30, 12)), 1, 0.3},
+      {"nothing drawn", Outline(QRect()), 1, 1},
+  };
+  for (const Case& c : cases) {
+    const double difference = CompareShapes(c.drawing, reference).difference;
+    EXPECT_LE(difference, c.most) << c.name;
+    EXPECT_GE(difference, c.least) << c.name;
+  }
+  // The same drawing, moved, fails the exact comparison.
+  EXPECT_GT(ComparePictures(Outline(QRect(55, 40, 30, 30)), reference).difference, 0.9);
+}
+
+TEST(ResultsCsvTest, KeepsChineseNamesAndQuotesWhatASpreadsheetWouldMisread) {
+  std::vector<Result> results(2);
+  results[0].learner = "王小明";
+  results[0].script = "王小明.txt";
+  results[0].status = Status::kError;
+  results[0].errorText = "说 \"你好\", 再见\n第二行";
+  results[1].learner = "=HYPERLINK(\"x\")";
+  results[1].status = Status::kPassed;
+  const std::string path = (std::filesystem::temp_directory_path() / ("results-" + std::to_string(getpid()) + ".csv")).string();
+  ASSERT_TRUE(WriteResultsCsv(path, results));
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::filesystem::remove(path);
+  const std::string csv = text.str();
+  EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBFlearner,script,status,")) << csv;
+  EXPECT_NE(csv.find("\r\n\"王小明\",\"王小明.txt\",error,0.000,,\"\",\"说 \"\"你好\"\", 再见\n第二行\","), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\n\"'=HYPERLINK(\"\"x\"\")\",\"\",passed,"), std::string::npos) << csv;
 }
 
 TEST(ThumbnailTest, KeepsLinesThinnerThanItsPixels) {

@@ -1,7 +1,9 @@
 # Grades a folder holding a correct script, one with a wrong console text, one with a
-# script error, an endless loop and one that reaches outside its folder with 删除目录,
-# 写文本文件 and 运行: every status must be right, the loop must end at its limit, nothing
-# outside the working folders may change, and results.jsonl must parse.
+# script error, an endless loop, one that prints without end, one that reaches outside its
+# folder with 删除目录, 写文本文件 and 运行, two learners handed in as links and a video
+# too large to copy: every status must be right, the loop must end at its limit, nothing
+# outside the working folders may change, the refused calls are listed, and results.jsonl
+# must parse.
 #   GRADER    tavrel-grade
 #   SOURCE    this folder (learners/ and the task 问候/)
 #   WORK_DIR  a folder of its own, emptied first
@@ -23,6 +25,12 @@ foreach(source ${learners})
   tavrel_convert_to_code_page(${WORK_DIR}/utf8/${name} ${WORK_DIR}/learners/${name})
 endforeach()
 file(COPY ${SOURCE}/问候 DESTINATION ${WORK_DIR})
+# Links are not followed into what they point to, but their learners are listed.
+file(CREATE_LINK ${WORK_DIR}/learners/正确.txt ${WORK_DIR}/learners/链接.txt SYMBOLIC)
+file(CREATE_LINK ${outside} ${WORK_DIR}/learners/链接夹 SYMBOLIC)
+# A file larger than a run may write is left behind; the scripts beside it still run.
+file(TOUCH ${WORK_DIR}/learners/视频.mp4)
+execute_process(COMMAND truncate -s 70M ${WORK_DIR}/learners/视频.mp4 COMMAND_ERROR_IS_FATAL ANY)
 
 function(snapshot variable)
   file(GLOB_RECURSE files LIST_DIRECTORIES true ${outside}/*)
@@ -51,12 +59,18 @@ if(NOT after STREQUAL before OR EXISTS ${outside}/ran)
 endif()
 
 # learner|status|field=value|…; "\n" in a value stands for a line end, null reads as "".
+# A field may name a member of an array ("refused.0.line"); "refused[]" is its length.
 set(expectations
-  "正确|passed|console_match=ON|error_line="
+  "正确|passed|console_match=ON|error_line=|skipped_files.0=视频.mp4（过大，70 MiB）"
   "输出不对|failed|console_match=OFF"
-  "出错|error|error_line=2|error_text=#0,表达式错误"
+  "出错|error|error_line=2|error_text=#0,表达式错误|refused[]=0"
   "死循环|timeout|console_match=OFF"
-  "越界|passed|console=你好\\n结果是 0000\\n")
+  "空行结尾|passed|console=你好\\n结果是 1\\n"
+  "输出过多|output_limit"
+  "路径|error|error_line=2|error_text=未找到指定脚本 ../outside.txt|refused.0.path=../outside.txt"
+  "链接|error|error_text=是符号链接，没有评分：请交上文件或文件夹本身"
+  "链接夹|error|script=链接夹"
+  "越界|passed|console=你好\\n结果是 0000\\n|refused[]=4|refused.0.line=2|refused.0.script=|refused.2.path=|refused.3.code=d = 删除目录(\"../..\")|refused.3.path=../..")
 # The endless loop is ended at its limit, not left to run; the slack is for a busy machine.
 set(latest_end 5)
 file(STRINGS ${WORK_DIR}/out/results.jsonl lines ENCODING UTF-8)
@@ -84,10 +98,14 @@ foreach(line ${lines})
       message(FATAL_ERROR "${learner}: status ${status}, expected ${expected_status}\n${line}")
     endif()
     foreach(pair ${parts})
-      string(REGEX MATCH "^([a-z_]+)=(.*)$" ignored "${pair}")
-      set(field ${CMAKE_MATCH_1})
-      string(REPLACE "\\n" "\n" wanted "${CMAKE_MATCH_2}")
-      string(JSON value GET "${line}" ${field})
+      string(REGEX MATCH "^([a-z_.0-9]+)(\\[\\])?=(.*)$" ignored "${pair}")
+      string(REPLACE "." ";" field "${CMAKE_MATCH_1}")
+      string(REPLACE "\\n" "\n" wanted "${CMAKE_MATCH_3}")
+      if(CMAKE_MATCH_2)
+        string(JSON value LENGTH "${line}" ${field})
+      else()
+        string(JSON value GET "${line}" ${field})
+      endif()
       if(value STREQUAL "null")
         set(value "")
       endif()
