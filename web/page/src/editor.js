@@ -164,7 +164,11 @@ export class CodeEditor {
 
   setZoom(step) {
     this.zoom = Math.max(0, Math.min(kZoomSteps.length - 1, step));
-    localStorage.setItem(kZoomKey, String(this.zoom));
+    try {
+      localStorage.setItem(kZoomKey, String(this.zoom));
+    } catch {
+      // the zoom is then kept for this visit only
+    }
     this.applyZoom();
     return true;
   }

@@ -35,15 +35,21 @@ for (const button of document.querySelectorAll('.tabs button')) {
   button.addEventListener('click', () => selectTab(button.parentElement.dataset.group, button.dataset.tab));
 }
 
-const editor = new CodeEditor($('代码编辑框'), {
-  onChange: () => {
-    localStorage.setItem(kEditorTextKey, editor.text);
-  },
-});
+// The editor's text is kept for the next visit; a text too large for the browser's
+// storage is simply not kept, and editing goes on.
+function keep(key, value) {
+  try {
+    localStorage.setItem(key, value);
+  } catch {
+    // storage full or switched off
+  }
+}
+
+const editor = new CodeEditor($('代码编辑框'), { onChange: () => keep(kEditorTextKey, editor.text) });
 
 function setScriptName(name) {
   state.scriptName = name;
-  localStorage.setItem(kEditorNameKey, name);
+  keep(kEditorNameKey, name);
   $('脚本名').textContent = name || '（未保存的脚本）';
 }
 
@@ -227,6 +233,8 @@ async function save(askName = false) {
       return;
     }
     if (!/\.[^.]+$/.test(name)) name += '.txt';
+    const taken = name !== state.scriptName && state.files.some((file) => file.name === name);
+    if (taken && (await showMessageBox('信息：', `已经有一个叫 ${name} 的文件了，要用这个脚本替换它吗？`, 4 + 48)) !== 5) return;
   }
   const bytes = new TextEncoder().encode(editor.text.replace(/\r?\n/g, '\r\n'));
   showFiles(await fileOperation('write', { name, bytes }));

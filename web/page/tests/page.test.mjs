@@ -108,6 +108,15 @@ test('a saved script and a file the script wrote are there after a reload', asyn
   await page.type('#输入框 .box-input', '我的花');
   await page.click('#输入框 button[value="ok"]');
   await page.waitForFunction(() => document.getElementById('脚本名').textContent === '我的花.txt');
+  // Another script saved under that name asks first; "否" keeps the file as it was.
+  await page.click('#按钮新建');
+  await typeScript(page, '前进(1)\n');
+  await page.click('#按钮保存');
+  await page.waitForSelector('#输入框[open]');
+  await page.$eval('#输入框 .box-input', (input) => { input.value = '我的花'; });
+  await page.click('#输入框 button[value="ok"]');
+  await page.waitForSelector('#信息框[open]');
+  await page.click('#信息框 button[value="6"]');
 
   await page.reload();
   await page.waitForSelector('body[data-engine="ready"][data-ready="true"]', { timeout: 30000 });
