@@ -7,6 +7,8 @@
 // --lessons     the built tutorial folder (the lesson pages and their pictures)
 // --lesson-index  the lesson names in order, UTF-8, one a line
 // --examples    the example scripts, UTF-8 .txt files
+// --pictures    the run directory's scripts folder, where the build draws the pictures
+//               that lessons load; with --picture-sources, the folder of their scripts
 // --require-engine yes  fail instead of using the stand-in engine
 import { build } from 'esbuild';
 import fs from 'node:fs';
@@ -64,6 +66,24 @@ if (args.examples) {
   }
 }
 fs.writeFileSync(path.join(out, 'data/examples.json'), JSON.stringify(examples));
+
+// What the learner's folder starts with, as the desktop's scripts folder does: the
+// example scripts (some call each other with 调用) and the pictures the lessons load.
+fs.mkdirSync(path.join(out, 'folder'));
+const folder = [];
+for (const example of examples) {
+  fs.writeFileSync(path.join(out, 'folder', `${example.name}.txt`), example.code);
+  folder.push(`${example.name}.txt`);
+}
+if (args.pictures && args['picture-sources']) {
+  for (const source of fs.readdirSync(args['picture-sources']).filter((name) => name.endsWith('.txt'))) {
+    const picture = `${source.slice(0, -4)}.bmp`;
+    if (!fs.existsSync(path.join(args.pictures, picture))) continue;
+    fs.copyFileSync(path.join(args.pictures, picture), path.join(out, 'folder', picture));
+    folder.push(picture);
+  }
+}
+fs.writeFileSync(path.join(out, 'data/folder.json'), JSON.stringify(folder));
 
 let lessons = [];
 if (args['lesson-index']) {

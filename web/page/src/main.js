@@ -98,6 +98,7 @@ function startWorker() {
       switch (data.type) {
         case 'ready':
           showFiles(data.files);
+          if (data.standIn) document.body.dataset.standIn = 'true';
           resolve();
           break;
         case 'console': appendConsole(data.text); break;
@@ -297,10 +298,12 @@ function showLessons(names) {
   }));
 }
 
+// The examples are also files of the learner's folder (fillFolder), so the editor's
+// text belongs to that file, as when the workbench opens it.
 function showExamples(examples) {
   let chosen = null;
   const put = $('例子放进编辑器');
-  put.addEventListener('click', () => { if (chosen) putIntoEditor(chosen.code); });
+  put.addEventListener('click', () => { if (chosen) putIntoEditor(chosen.code, `${chosen.name}.txt`); });
   $('例子列表').replaceChildren(...examples.map((example) => {
     const item = document.createElement('li');
     const button = document.createElement('button');
@@ -370,6 +373,26 @@ function helpAtCaret() {
   $('函数搜索').value = '';
   listReference('');
   showHelp(fn);
+}
+
+// On the first visit the learner's folder gets the example scripts and the lessons'
+// pictures; a file of that name already there is left alone.
+const kFolderFilledKey = 'tavrel.folderFilled';
+async function fillFolder() {
+  if (localStorage.getItem(kFolderFilledKey)) return;
+  await state.ready;
+  try {
+    const names = await (await fetch('data/folder.json')).json();
+    const files = await Promise.all(names.map(async (name) => {
+      const response = await fetch(`folder/${encodeURIComponent(name)}`);
+      if (!response.ok) throw new Error(`${name}: ${response.status}`);
+      return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
+    }));
+    showFiles(await fileOperation('add', { files }));
+    keep(kFolderFilledKey, '1');
+  } catch {
+    // tried again on the next visit
+  }
 }
 
 async function loadData() {
@@ -449,4 +472,5 @@ window.addEventListener('hashchange', () => {
 setRunning(false);
 startWorker();
 loadData().then(() => { document.body.dataset.ready = 'true'; });
+fillFolder().then(() => { document.body.dataset.folder = 'ready'; });
 state.ready.then(() => { document.body.dataset.engine = 'ready'; });

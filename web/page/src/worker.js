@@ -35,6 +35,13 @@ const fileOperations = {
     await tavrel.saveFiles();
     return listFolder();
   },
+  // Several files at once, each only where no file of its name is.
+  add: async ({ files }) => {
+    const present = new Set(listFolder().map((file) => file.name));
+    for (const { name, bytes } of files) if (!present.has(name)) tavrel.FS.writeFile(`${kFolder}/${name}`, bytes);
+    await tavrel.saveFiles();
+    return listFolder();
+  },
   remove: async ({ name }) => {
     tavrel.FS.unlink(`${kFolder}/${name}`);
     await tavrel.saveFiles();
@@ -55,7 +62,7 @@ onmessage = async ({ data }) => {
         width: data.width,
         height: data.height,
       });
-      postMessage({ type: 'ready', files: listFolder() });
+      postMessage({ type: 'ready', files: listFolder(), standIn: Boolean(tavrel.standIn) });
       tavrel.frame();
       break;
     case 'run': {

@@ -293,6 +293,7 @@ export async function createTavrel(options = {}) {
   }
 
   return {
+    standIn: true,
     run,
     stop() { stopRequested = true; },
     clear() { canvas.clear(); frame(); },

@@ -64,7 +64,7 @@ export async function openPage(browser, url, { width = 1366, height = 768 } = {}
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
   await page.goto(url);
-  await page.waitForSelector('body[data-engine="ready"][data-ready="true"]', { timeout: 30000 });
+  await page.waitForSelector('body[data-engine="ready"][data-ready="true"][data-folder="ready"]', { timeout: 30000 });
   page.problems = problems;
   return page;
 }

@@ -167,3 +167,20 @@ test('pinyin initials complete a built-in name, and F1 shows its help', async ()
   assert.equal(await page.$eval('#提示栏', (hint) => hint.hidden), false);
   await page.close();
 });
+
+test('an example that calls another script finds it in the learner\'s folder', async (t) => {
+  const page = await openPage(chromium.browser, server.url);
+  if (await page.evaluate(() => document.body.dataset.standIn)) {
+    await page.close();
+    t.skip('the stand-in engine knows no 调用');
+    return;
+  }
+  await page.click('.tabs button[data-tab="例子"]');
+  const examples = await page.$$('#例子列表 button');
+  const names = await Promise.all(examples.map((button) => button.evaluate((b) => b.textContent)));
+  await examples[names.indexOf('分形树')].click();
+  await page.click('#例子放进编辑器');
+  assert.equal(await page.$eval('#脚本名', (name) => name.textContent), '分形树.txt');
+  assert.equal(await runAndWait(page), 'finished');
+  await page.close();
+});
