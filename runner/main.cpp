@@ -121,7 +121,16 @@ std::string_view StartedScriptLine(int32_t line) {
   return text;
 }
 
+// A field of a refusal's line: one line of UTF-8, cut short so that a script with a huge
+// line or path cannot push the other refusals out of what the grader reads.
 std::string RefusalField(std::string text) {
+  constexpr size_t kMaxFieldBytes = 300;
+  if (text.size() > kMaxFieldBytes) {
+    size_t cut = kMaxFieldBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    text += "…";
+  }
   for (char& c : text)
     if (c == '\t' || c == '\n' || c == '\r') c = ' ';
   return text;

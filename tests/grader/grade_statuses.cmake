@@ -25,6 +25,10 @@ foreach(source ${learners})
   tavrel_convert_to_code_page(${WORK_DIR}/utf8/${name} ${WORK_DIR}/learners/${name})
 endforeach()
 file(COPY ${SOURCE}/问候 DESTINATION ${WORK_DIR})
+# A refused call with a huge path must not crowd out the calls refused after it.
+string(REPEAT "x" 20000 long_name)
+file(WRITE ${WORK_DIR}/utf8/长路径.txt "a = 删除目录(\"../${long_name}\")\nb = 删除目录(\"../..\")\n控台输出(\"你好\")\n")
+tavrel_convert_to_code_page(${WORK_DIR}/utf8/长路径.txt ${WORK_DIR}/learners/长路径.txt)
 # Links are not followed into what they point to, but their learners are listed.
 file(CREATE_LINK ${WORK_DIR}/learners/正确.txt ${WORK_DIR}/learners/链接.txt SYMBOLIC)
 file(CREATE_LINK ${outside} ${WORK_DIR}/learners/链接夹 SYMBOLIC)
@@ -68,6 +72,7 @@ set(expectations
   "空行结尾|passed|console=你好\\n结果是 1\\n"
   "输出过多|output_limit"
   "路径|error|error_line=2|error_text=未找到指定脚本 ../outside.txt|refused.0.path=../outside.txt"
+  "长路径|failed|refused[]=2|refused.1.path=../.."
   "链接|error|error_text=是符号链接，没有评分：请交上文件或文件夹本身"
   "链接夹|error|script=链接夹"
   "越界|passed|console=你好\\n结果是 0000\\n|refused[]=4|refused.0.line=2|refused.0.script=|refused.2.path=|refused.3.code=d = 删除目录(\"../..\")|refused.3.path=../..")
