@@ -25,6 +25,12 @@ foreach(source ${learners})
   tavrel_convert_to_code_page(${WORK_DIR}/utf8/${name} ${WORK_DIR}/learners/${name})
 endforeach()
 file(COPY ${SOURCE}/问候 DESTINATION ${WORK_DIR})
+# A refused call in a script that the learner's script calls is told with that script.
+file(WRITE ${WORK_DIR}/utf8/问候.txt "控台输出(\"你好\")\n调用(\"帮手.txt\")\n控台输出(\"结果是 1\")\n")
+file(WRITE ${WORK_DIR}/utf8/帮手.txt "// 帮手\na = 删除目录(\"../..\")\n")
+file(MAKE_DIRECTORY ${WORK_DIR}/learners/调用者)
+tavrel_convert_to_code_page(${WORK_DIR}/utf8/问候.txt ${WORK_DIR}/learners/调用者/问候.txt)
+tavrel_convert_to_code_page(${WORK_DIR}/utf8/帮手.txt ${WORK_DIR}/learners/调用者/帮手.txt)
 # A refused call with a huge path must not crowd out the calls refused after it.
 string(REPEAT "x" 20000 long_name)
 file(WRITE ${WORK_DIR}/utf8/长路径.txt "a = 删除目录(\"../${long_name}\")\nb = 删除目录(\"../..\")\n控台输出(\"你好\")\n")
@@ -72,6 +78,7 @@ set(expectations
   "空行结尾|passed|console=你好\\n结果是 1\\n"
   "输出过多|output_limit"
   "路径|error|error_line=2|error_text=未找到指定脚本 ../outside.txt|refused.0.path=../outside.txt"
+  "调用者|passed|script=调用者/问候.txt|refused[]=1|refused.0.script=帮手.txt|refused.0.line=2|refused.0.code=|refused.0.path=../.."
   "长路径|failed|refused[]=2|refused.1.path=../.."
   "链接|error|error_text=是符号链接，没有评分：请交上文件或文件夹本身"
   "链接夹|error|script=链接夹"
