@@ -296,12 +296,18 @@ bool EndsWithSeparator(std::string_view text) {
   return separator;
 }
 
-// In the classroom a script's temporary files stay in its own folder.
+// In the classroom a script's temporary files stay in its own folder. The folder ends in
+// a separator, as the system's own temporary folder name always does.
 std::string SystemTemporaryDirectory() {
-  if (ClassroomProfileIsOn()) return WorkingDirectory();
+  std::string directory = "/tmp";
   const char* tmpdir = std::getenv("TMPDIR");
-  if (tmpdir && tmpdir[0] == '/') return ScriptPathText(tmpdir);
-  return "/tmp";
+  if (ClassroomProfileIsOn()) {
+    directory = WorkingDirectory();
+  } else if (tmpdir && tmpdir[0] == '/') {
+    directory = ScriptPathText(tmpdir);
+  }
+  if (!EndsWithSeparator(directory)) directory += '/';
+  return directory;
 }
 
 // Names are "%x.tmp" of the millisecond clock plus a counter of the calls, counted up
@@ -309,8 +315,12 @@ std::string SystemTemporaryDirectory() {
 void TemporaryFileName(ExecutorIndex e) {
   static uint32_t calls = 0;
   std::string directory = ArgumentValue(e, 1);
-  if (directory.empty()) directory = SystemTemporaryDirectory();
-  if (!EndsWithSeparator(directory)) directory += '/';
+  // A folder the script names gets the backslash that scripts split such names at.
+  if (directory.empty()) {
+    directory = SystemTemporaryDirectory();
+  } else if (!EndsWithSeparator(directory)) {
+    directory += '\\';
+  }
   uint32_t n = MillisecondClock() + calls++;
   const std::string directoryPath = FileSystemPath(directory);
   if (ClassroomRefusesPath(directoryPath, ClassroomUse::kLookInside)) {

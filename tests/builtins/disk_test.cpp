@@ -398,11 +398,16 @@ TEST_F(DiskTest, SetsTheReadOnlyAttribute) {
 }
 
 TEST_F(DiskTest, TemporaryFileNames) {
+  // A folder without a separator at its end gets a backslash; one that ends in either
+  // separator keeps it.
   const std::string first = Call("取临时文件名", {Q(folder_.path())});
   const std::string second = Call("取临时文件名", {Q(folder_.path() + "\\")});
-  EXPECT_EQ(first.substr(0, folder_.path().size() + 1), folder_.path() + "/");
+  const std::string third = Call("取临时文件名", {Q(folder_.path() + "/")});
+  EXPECT_EQ(first.substr(0, folder_.path().size() + 1), folder_.path() + "\\");
   EXPECT_EQ(second.substr(0, folder_.path().size() + 1), folder_.path() + "\\");
-  for (const std::string& name : {first, second}) {
+  EXPECT_EQ(third.substr(0, folder_.path().size() + 1), folder_.path() + "/");
+  EXPECT_EQ(third.find_first_of("/\\", folder_.path().size() + 1), std::string::npos) << third;
+  for (const std::string& name : {first, second, third}) {
     ASSERT_GT(name.size(), folder_.path().size() + 1) << name;
     const std::string file = name.substr(folder_.path().size() + 1);
     ASSERT_GT(file.size(), 4u);
