@@ -125,11 +125,25 @@ std::shared_ptr<LoadedScript> LoadScriptFile(const std::string& fsPath, bool& fo
   return script;
 }
 
+// The working folder and the name joined by one separator: a name that begins with one
+// ("/tmp/a.txt", "\\a.txt") is still looked up inside the folder, and the error names
+// the path as it was looked up, without a doubled separator.
+std::string ScriptPathInWorkingDirectory(std::string_view name) {
+  const std::string& folder = WorkingDirectory();
+  if (folder.empty()) return std::string(name);
+  size_t skip = 0;
+  while (skip < name.size() && (name[skip] == '/' || name[skip] == '\\')) ++skip;
+  std::string path = folder;
+  if (path.back() != '/') path += '/';
+  path.append(name.substr(skip));
+  return path;
+}
+
 }  // namespace
 
 void CallScript(ExecutorIndex e) {
   std::string name = ArgumentValue(e, 1);
-  std::string path = WorkingDirectory().empty() ? name : WorkingDirectory() + "/" + name;
+  std::string path = ScriptPathInWorkingDirectory(name);
   std::string fsPath = FileSystemPath(path);
   // Only regular files are scripts; in the classroom, only those of the learner's folder.
   bool found = false;

@@ -52,6 +52,12 @@ TEST_F(ScriptCallsTest, ErrorsNameTheScriptAndLine) {
     outcome = RunScript(Lines({"", std::string("调用(\"") + name + "\")"}));
     EXPECT_EQ(outcome.lastError, ";2,行;未找到指定脚本 " + WorkingDirectory() + "/" + name) << name;
   }
+  // A name that begins with a separator is still looked for in the working folder, and
+  // the error shows that path with one separator.
+  for (const char* name : {"/tmp/missing.txt", "\\tmp/missing.txt"}) {
+    outcome = RunScript(Lines({std::string("调用(\"") + name + "\")"}));
+    EXPECT_EQ(outcome.lastError, ";1,行;未找到指定脚本 " + WorkingDirectory() + "/tmp/missing.txt") << name;
+  }
 }
 
 TEST_F(ScriptCallsTest, EmptyAndShortFilesRunNothing) {
