@@ -57,6 +57,26 @@ TEST(SuggestionsTest, TypoGivesTheMeantName) {
   }
 }
 
+// A "#" in the name keeps the shortcut of equal initial letters out of play (zh and z both
+// begin with Z), so only the fuzzy ear can tell that these names sound alike.
+TEST(SuggestionsTest, CurledAndFlatInitialsSoundAlikeBothWays) {
+  const std::vector<std::string> names = {"#知道", "#资格", "#吃饭", "#次数", "#是否", "#四边"};
+  const struct {
+    const char* name;
+    std::string typed, expected;
+  } cases[] = {
+      {"z for zh", "#资道", "#知道"}, {"zh for z", "#知格", "#资格"},
+      {"c for ch", "#次饭", "#吃饭"}, {"ch for c", "#吃数", "#次数"},
+      {"s for sh", "#四否", "#是否"}, {"sh for s", "#是边", "#四边"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Suggestion> found = SuggestNames(c.typed, names);
+    ASSERT_EQ(found.size(), 1u) << c.name;
+    EXPECT_EQ(GbkToUtf8(found.front().name), GbkToUtf8(c.expected)) << c.name;
+    EXPECT_EQ(found.front().resemblance, Resemblance::SameInitials) << c.name;
+  }
+}
+
 TEST(SuggestionsTest, AtMostThreeClosestFirst) {
   const std::vector<std::string> names = {"abcdx", "abcyy", "abcdy", "abcdz", "abcdw"};
   const std::vector<Suggestion> found = SuggestNames("abcde", names);
