@@ -167,6 +167,19 @@ std::string MemberName(std::string_view base, double index);
 std::string NormaliseText(std::string_view text, bool tidy);
 std::string NormaliseLine(std::string_view line, bool tidy);
 std::vector<Token> Lex(std::string_view line);
+// The lexer's character rules, for a reader that must see a line as the engine does
+// (the editor's colouring). A delimiter byte ends a name or a number.
+bool IsScriptDelimiter(char c);
+// True for a character (code page 936, one or two bytes) at which normalisation splits a
+// line into code and quoted texts: the ASCII quote and the curly quotes.
+bool IsQuoteCharacter(std::string_view character);
+// What normalisation makes of one character outside quoted texts: "" for a character it
+// drops (spaces, TAB), the ASCII character of a full-width form, "." for "。", or the
+// character itself.
+std::string NormaliseCodeCharacter(std::string_view character);
+// True when a line (as written, before normalisation) leaves a quoted text open: its text
+// then runs to the end of the line. Comment lines have no texts.
+bool HasUnclosedQuote(std::string_view line);
 std::string RespaceLine(std::string_view line);
 bool IsPlainNumber(std::string_view text);
 std::string IndentText(int32_t n);

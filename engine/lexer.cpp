@@ -1,5 +1,6 @@
 // Script text: normalisation of whole texts and lines, the lexer, and the re-spacing of
 // code tidy.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -53,13 +54,17 @@ void AppendOutsideSegment(std::string_view segment, std::string& out) {
     if (c != '\t') out.push_back(c);
 }
 
+// Curly quotes “ and ” become ASCII quotes.
+std::string StraightenQuotes(std::string_view text) {
+  return ReplaceWideChar(ReplaceWideChar(text, 0xA1, 0xB0, '"'), 0xA1, 0xB1, '"');
+}
+
 }  // namespace
 
 std::string NormaliseLine(std::string_view line, bool tidy) {
   std::string trimmed = TrimLeadingSpaces(line);
   if (trimmed.size() >= 2 && trimmed[0] == '/' && trimmed[1] == '/') return trimmed;
-  // Curly quotes “ and ” become ASCII quotes.
-  std::string quoted = ReplaceWideChar(ReplaceWideChar(trimmed, 0xA1, 0xB0, '"'), 0xA1, 0xB1, '"');
+  std::string quoted = StraightenQuotes(trimmed);
   std::string out;
   out.reserve(quoted.size() + 1);
   bool outside = true;
@@ -102,6 +107,25 @@ std::string NormaliseText(std::string_view text, bool tidy) {
     out += lines[i];
   }
   return out;
+}
+
+bool IsScriptDelimiter(char c) { return IsDelimiter(c); }
+
+bool IsQuoteCharacter(std::string_view character) { return StraightenQuotes(character) == "\""; }
+
+std::string NormaliseCodeCharacter(std::string_view character) {
+  std::string out;
+  AppendOutsideSegment(StraightenQuotes(character), out);
+  return out;
+}
+
+bool HasUnclosedQuote(std::string_view line) {
+  const std::string normalised = NormaliseLine(line, false);
+  if (normalised.empty() || normalised.front() == '/') return false;
+  const auto odd = [](std::string_view text) { return std::count(text.begin(), text.end(), '"') % 2 != 0; };
+  // Normalisation closes a quote left open; a full-width quote, folded outside the texts,
+  // opens one that nothing closes.
+  return odd(StraightenQuotes(TrimLeadingSpaces(line))) || odd(normalised);
 }
 
 std::vector<Token> Lex(std::string_view line) {

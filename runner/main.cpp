@@ -3,7 +3,8 @@
 // of its own, which --save writes to a picture file after the run and --gif keeps as an
 // animation of the run; the canvas, and Qt with it, is loaded only when a script first
 // needs it (runner/canvas_module.h) or the run is kept. When the run ends with an error,
-// standard error explains it.
+// standard error explains it. --check runs nothing: it looks the script over for the
+// mistakes that run without an error and lists them on standard error.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +16,10 @@
 #include <unistd.h>
 
 #include "builtins/classroom_settings.h"
-#include "engine/classroom.h"
+#include "diagnostics/code_check.h"
 #include "diagnostics/explanations.h"
 #include "engine/allocator.h"
+#include "engine/classroom.h"
 #include "engine/compiled.h"
 #include "engine/encoding.h"
 #include "engine/paths.h"
@@ -34,7 +36,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitScriptError = 1;
 constexpr int kExitUsage = 2;
 
-constexpr char kUsage[] = "usage: tavrel-run [--canvas WxH] [--save FILE] [--gif FILE] [--classroom] SCRIPT\n";
+constexpr char kUsage[] =
+    "usage: tavrel-run [--canvas WxH] [--save FILE] [--gif FILE] [--classroom] SCRIPT\n"
+    "       tavrel-run --check SCRIPT\n";
 
 constexpr char kHelp[] =
     "Runs a Tavrel script without a window and prints what the console would show.\n"
@@ -46,11 +50,17 @@ constexpr char kHelp[] =
     "  --save FILE    writes the drawing to FILE (.png or .bmp) after the run\n"
     "  --gif FILE     keeps the run as an animated GIF in FILE\n"
     "  --classroom    keeps the script within its own folder (the classroom profile)\n"
+    "  --check        runs nothing: lists on standard error, one \"SCRIPT:LINE: text\"\n"
+    "                 each, the mistakes that run without an error: a loop or an if\n"
+    "                 without its end, a built-in's name followed by a value without\n"
+    "                 brackets, a text without quotes, an unclosed quote, and = inside\n"
+    "                 the brackets of a condition\n"
     "  -h, --help     shows this help and exits\n"
     "  --version      shows the version and exits\n"
     "\n"
     "Exit status: 0 after a normal end, 1 after a script error, 2 when the script cannot\n"
-    "be read, the command line is wrong or the drawing cannot be saved.\n";
+    "be read, the command line is wrong or the drawing cannot be saved. With --check: 0\n"
+    "when nothing was found, 1 when something was.\n";
 
 int Usage(const char* message) {
   if (message) std::fprintf(stderr, "tavrel-run: %s\n", message);
@@ -91,6 +101,15 @@ bool SaveCanvas(tavrel::CanvasLoader& loader, const std::string& path) {
   const bool saved = canvas && canvas->Save(path, SaveFormat(path));
   if (!saved) std::fprintf(stderr, "tavrel-run: cannot write %s\n", path.c_str());
   return saved;
+}
+
+// The code check's warnings, one "SCRIPT:LINE: text" line each, in UTF-8; true when there
+// were any.
+bool ReportCodeWarnings(const std::string& path, std::string_view scriptText) {
+  const std::vector<tavrel::CodeWarning> warnings = tavrel::CheckScript(scriptText);
+  for (const tavrel::CodeWarning& w : warnings)
+    std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), w.line, tavrel::GbkToUtf8(w.text).c_str());
+  return !warnings.empty();
 }
 
 // The explanation of the run's error, one sentence a line, in UTF-8.
@@ -168,6 +187,7 @@ int main(int argc, char** argv) {
   int canvasWidth = kDefaultCanvasWidth, canvasHeight = kDefaultCanvasHeight;
   bool optionsEnded = false;
   bool classroom = false;
+  bool checkOnly = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -190,6 +210,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--classroom") {
       classroom = true;
+      continue;
+    }
+    if (arg == "--check") {
+      checkOnly = true;
       continue;
     }
     if (arg == "--canvas" || arg == "--save" || arg == "--gif") {
@@ -251,6 +275,7 @@ int main(int argc, char** argv) {
     WarnAboutUnencodable(scriptPath, file);
     text = file.AsGbk();
   }
+  if (checkOnly) return ReportCodeWarnings(scriptPath, text) ? kExitScriptError : kExitOk;
 
   // An animation starts with the canvas as the run finds it.
   if (!gifPath.empty()) {

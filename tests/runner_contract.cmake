@@ -71,3 +71,23 @@ execute_process(COMMAND ${RUNNER} emoji.txt OUTPUT_VARIABLE out ERROR_VARIABLE e
 if(NOT status STREQUAL "0" OR NOT out MATCHES "\n笑\\?\r?\n" OR NOT err MATCHES "emoji.txt, line 1: .*U\\+1F600")
   message(FATAL_ERROR "tavrel-run emoji.txt: status ${status}\n${out}${err}")
 endif()
+
+# --check runs nothing: the warnings go to standard error, one "SCRIPT:LINE: text" each,
+# standard output stays empty, and the status says whether there were any. The script
+# would write a file if it ran.
+file(WRITE ${WORK_DIR}/mistakes.txt
+  "写文本文件(\"ran.txt\", \"x\")\n控台输出(你好)\n前进 100\n循环(1 = 1)\n")
+file(REMOVE ${WORK_DIR}/ran.txt)
+execute_process(COMMAND ${RUNNER} --check mistakes.txt OUTPUT_VARIABLE out ERROR_VARIABLE err
+  RESULT_VARIABLE status WORKING_DIRECTORY ${WORK_DIR} TIMEOUT 60)
+set(expected_warnings "^mistakes.txt:2: 你好 没有加引号，是想写 \"你好\" 吗？\nmistakes.txt:3: 前进 后面要加括号：前进\\(100\\)\n"
+  "mistakes.txt:4: 这个 循环 没有对应的 循环尾[^\n]*\nmistakes.txt:4: 括号里的 = 不会比较两边，比较请写 ==\n$")
+string(JOIN "" expected_warnings ${expected_warnings})
+if(NOT status STREQUAL "1" OR NOT out STREQUAL "" OR NOT err MATCHES "${expected_warnings}" OR EXISTS ${WORK_DIR}/ran.txt)
+  message(FATAL_ERROR "tavrel-run --check mistakes.txt: status ${status}\n${out}${err}")
+endif()
+execute_process(COMMAND ${RUNNER} --check ok.txt OUTPUT_VARIABLE out ERROR_VARIABLE err
+  RESULT_VARIABLE status WORKING_DIRECTORY ${WORK_DIR} TIMEOUT 60)
+if(NOT status STREQUAL "0" OR NOT out STREQUAL "" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "tavrel-run --check ok.txt: status ${status}\n${out}${err}")
+endif()

@@ -3,6 +3,7 @@
 # asks for input reads NAME.in and runs once more with no input at all, which cancels its
 # first input box. examples/NAME.out and lessons/NAME.out are expected console outputs. The run
 # directory's tutorial folder must hold exactly the pages its index lists, with their pictures.
+# The code check finds nothing to warn about in any of them.
 if(NOT TAVREL_ENGINE_ONLY)
   set(tutorial_sources ${PROJECT_SOURCE_DIR}/data/tutorials)
   set(example_sources ${PROJECT_SOURCE_DIR}/data/examples)
@@ -56,6 +57,12 @@ if(NOT TAVREL_ENGINE_ONLY)
     endif()
     tavrel_script_test(examples/${name} ${script} ${example_sources} "${input}" "${expected}" ON)
   endforeach()
+
+  set(checked_scripts ${lesson_scripts} ${example_scripts})
+  list(JOIN checked_scripts "|" checked_scripts)
+  add_test(NAME lessons/code_check
+    COMMAND ${CMAKE_COMMAND} -DRUNNER=$<TARGET_FILE:tavrel-run> "-DSCRIPTS=${checked_scripts}"
+      -P ${CMAKE_CURRENT_LIST_DIR}/code_check.cmake)
 
   add_test(NAME lessons/index
     COMMAND ${CMAKE_COMMAND} -DTUTORIAL_DIR=${TAVREL_RUN_DIR}/教程 -DSOURCE_INDEX=${tutorial_sources}/目录.txt
