@@ -4,15 +4,17 @@
 #include <QFont>
 #include <Qsci/qsciscintilla.h>
 
+#include <array>
+#include <unordered_set>
+
 #include "engine/builtin_groups.h"
+#include "engine/context.h"
 #include "engine/encoding.h"
 #include "engine/registry.h"
 
 namespace tavrel {
 
 namespace {
-
-constexpr std::string_view kDelimiters = "\"{[(,)]}-*/\\%+$>.<=!?|&";
 
 // The code point at position i and the number of its bytes; a byte that starts no valid
 // sequence is a character of its own.
@@ -32,22 +34,63 @@ char32_t Decode(std::string_view s, size_t i, size_t& length) {
   return c;
 }
 
-// What the engine's normalisation makes of a character outside quotes: full-width forms
-// become ASCII, the ideographic space a space, "。" a dot, curly quotes ASCII quotes.
-char32_t Fold(char32_t c) {
-  if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFEE0;
-  if (c == 0x3000) return ' ';
-  if (c == 0x3002) return '.';
-  if (c == 0x201C || c == 0x201D) return '"';
-  return c;
+// The engine's rules for characters outside quotes, as code points: what each character
+// that normalisation changes becomes (a space for one it drops), and the characters that
+// split a line into code and texts. Read from the engine once, over every two-byte
+// character of the code page.
+struct CharacterRules {
+  std::array<char32_t, 0x80> asciiFolds{};
+  std::unordered_map<char32_t, char32_t> folds;
+  std::unordered_set<char32_t> quotes;
+};
+
+const CharacterRules& EngineRules() {
+  static const CharacterRules rules = [] {
+    CharacterRules r;
+    for (char32_t c = 0; c < 0x80; ++c) r.asciiFolds[c] = c;
+    const auto codePoint = [](std::string_view gbk) {
+      const std::string utf8 = GbkToUtf8(gbk);
+      size_t length = 0;
+      const char32_t c = utf8.empty() ? 0xFFFD : Decode(utf8, 0, length);
+      return length == utf8.size() ? c : 0xFFFD;
+    };
+    const auto learn = [&](std::string_view character) {
+      const std::string becomes = NormaliseCodeCharacter(character);
+      const bool quote = IsQuoteCharacter(character);
+      if (becomes == character && !quote) return;
+      const char32_t c = codePoint(character);
+      if (c == 0xFFFD) return;
+      const char32_t folded = becomes.empty() ? U' ' : static_cast<char32_t>(static_cast<unsigned char>(becomes.front()));
+      (c < 0x80 ? r.asciiFolds[c] : r.folds[c]) = folded;
+      if (quote) r.quotes.insert(c);
+    };
+    for (int byte = 0; byte < 0x80; ++byte) learn(std::string(1, static_cast<char>(byte)));
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail != 0x7F) learn(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+      }
+    }
+    return r;
+  }();
+  return rules;
 }
 
-bool IsSpace(char32_t folded) { return folded == ' ' || folded == '\t'; }
+// What the engine's normalisation makes of a character outside quotes.
+char32_t Fold(char32_t c) {
+  const CharacterRules& rules = EngineRules();
+  if (c < 0x80) return rules.asciiFolds[c];
+  const auto& folds = rules.folds;
+  const auto it = folds.find(c);
+  return it == folds.end() ? c : it->second;
+}
+
+bool IsSpace(char32_t folded) { return folded == ' '; }
 bool IsLineEnd(char32_t c) { return c == '\r' || c == '\n'; }
-bool IsDelimiter(char32_t folded) { return folded < 0x80 && kDelimiters.find(static_cast<char>(folded)) != std::string_view::npos; }
+bool IsDelimiter(char32_t folded) { return folded < 0x80 && IsScriptDelimiter(static_cast<char>(folded)); }
 bool IsDigit(char32_t folded) { return folded >= '0' && folded <= '9'; }
-// A full-width quote opens a text once folded, but only the ASCII and curly quotes close one.
-bool ClosesText(char32_t c) { return c == '"' || c == 0x201C || c == 0x201D; }
+// A character that folds to a quote opens a text, but only the characters at which
+// normalisation splits the line close one.
+bool ClosesText(char32_t c) { return EngineRules().quotes.count(c) != 0; }
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -94,7 +137,7 @@ size_t StyleLine(std::string_view s, size_t begin, const ScriptNames& names, std
     const char32_t raw = Decode(s, i, length);
     const char32_t c = Fold(raw);
     i += length;
-    if (c == '"' || raw == 0xFF02) {
+    if (c == '"') {
       while (i < end && !IsLineEnd(static_cast<char32_t>(s[i]))) {
         const char32_t inside = Decode(s, i, length);
         i += length;

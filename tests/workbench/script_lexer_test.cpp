@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "builtins/groups.h"
+#include "engine/context.h"
 #include "engine/encoding.h"
 #include "tests/workbench/test_support.h"
 #include "turtle/turtle_builtins.h"
@@ -37,6 +38,90 @@ QString StyleLetters(const QString& line) {
   return letters;
 }
 
+// A line as the engine reads it: normalised and lexed, one "kind text" item a token, the
+// bracket the lexer drops after a called name put back, operators one character each,
+// and the empty values it inserts between commas left out.
+QString EngineReading(const QString& line) {
+  const std::string normalised = NormaliseLine(Utf8ToGbk(line.toStdString()), false);
+  if (!normalised.empty() && normalised.front() == '/') return QStringLiteral("注释");
+  QStringList items;
+  for (const Token& token : Lex(normalised)) {
+    const QString text = QString::fromStdString(GbkToUtf8(token.text));
+    switch (token.kind) {
+      case TokenKind::Function:
+        items << QStringLiteral("名 ") + text << QStringLiteral("符 (");
+        break;
+      case TokenKind::Name:
+        items << QStringLiteral("名 ") + text;
+        break;
+      case TokenKind::Value:
+        if (!text.isEmpty()) items << (text.front().isDigit() ? QStringLiteral("数 ") : QStringLiteral("文 ")) + text;
+        break;
+      case TokenKind::Operator:
+        for (QChar c : text) items << QStringLiteral("符 ") + c;
+        break;
+    }
+  }
+  return items.join(QStringLiteral(" | "));
+}
+
+// The same line as the editor's colours cut it: a run of one colour is one token (each
+// operator character one of its own), spaces end a token, and a token's characters are
+// read as the engine normalises them.
+QString EditorReading(const QString& line) {
+  RegisterCoreBuiltins();
+  RegisterTurtleBuiltins();
+  const ScriptNames names = ScriptNames::FromRegistry();
+  const QByteArray utf8 = line.toUtf8();
+  std::vector<char> styles;
+  StyleScriptText(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), names, styles);
+  const auto engineForm = [](const QString& piece) {
+    return QString::fromStdString(GbkToUtf8(NormaliseLine(Utf8ToGbk(piece.toStdString()), false)));
+  };
+  QStringList items;
+  QString run;
+  char runStyle = kStyleDefault;
+  const auto finish = [&] {
+    if (run.isEmpty()) return;
+    if (runStyle == kStyleText) {
+      // Without its opening quote, and without its closing one when it has one.
+      QString inside = run.mid(1);
+      if (inside.endsWith(QLatin1Char('"')) || inside.endsWith(QChar(0x201C)) || inside.endsWith(QChar(0x201D)))
+        inside.chop(1);
+      if (!inside.isEmpty()) items << QStringLiteral("文 ") + inside;
+    } else {
+      const QString folded = engineForm(run);
+      if (!folded.isEmpty()) items << (runStyle == kStyleNumber ? QStringLiteral("数 ") : QStringLiteral("名 ")) + folded;
+    }
+    run.clear();
+  };
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QString c = line.mid(i, 1);
+    const char style = styles[static_cast<size_t>(line.left(i).toUtf8().size())];
+    if (style == kStyleComment) return QStringLiteral("注释");
+    // Spaces and TABs outside texts end a token and are dropped.
+    if (style != kStyleText && engineForm(c).isEmpty()) {
+      finish();
+      continue;
+    }
+    if (style == kStyleOperator) {
+      finish();
+      QString op = engineForm(c);
+      if (op == QStringLiteral("[") || op == QStringLiteral("{")) op = QStringLiteral("(");
+      if (op == QStringLiteral("]") || op == QStringLiteral("}")) op = QStringLiteral(")");
+      items << QStringLiteral("符 ") + op;
+      continue;
+    }
+    const bool word = style == kStyleDefault || style == kStyleKeyword || style == kStyleBuiltin || style == kStyleGlobal;
+    const char category = word ? char(kStyleDefault) : style;
+    if (!run.isEmpty() && category != runStyle) finish();
+    runStyle = category;
+    run += c;
+  }
+  finish();
+  return items.join(QStringLiteral(" | "));
+}
+
 }  // namespace
 
 class ScriptLexerTest : public QObject {
@@ -68,6 +153,35 @@ class ScriptLexerTest : public QObject {
     QFETCH(QString, line);
     QFETCH(QString, styles);
     QCOMPARE(StyleLetters(line), styles);
+  }
+
+  // The colours follow the engine's own delimiters and normalisation: the editor cuts a
+  // line into the tokens the engine will lex, and takes a name, a number, a text or an
+  // operator for what the engine takes it for.
+  void readsLinesAsTheEngineDoes_data() {
+    QTest::addColumn<QString>("line");
+    QTest::newRow("full-width brackets and signs") << QStringLiteral("如果（x＞＝1）");
+    QTest::newRow("spaces, tabs and ideographic spaces") << QStringLiteral("\tx　=　1 +\t2");
+    QTest::newRow("operators pair up") << QStringLiteral("x=a!=b&&c||d>=e");
+    QTest::newRow("square and curly brackets") << QStringLiteral("a[1]=b{2}");
+    QTest::newRow("number absorbs letters and dots") << QStringLiteral("x=3.5e+1.2.3");
+    QTest::newRow("full stop in a number") << QStringLiteral("x=1。5");
+    QTest::newRow("yen sign is the join operator") << QStringLiteral("x=a￥b");
+    QTest::newRow("full-width dollar is part of a name") << QStringLiteral("x=a＄b");
+    QTest::newRow("stars multiply") << QStringLiteral("x=a★b☆c");
+    QTest::newRow("curly quotes") << QStringLiteral("x=“a b”$c");
+    QTest::newRow("full-width quote opens a text") << QStringLiteral("控台输出(＂你好)");
+    QTest::newRow("full-width quote inside a text") << QStringLiteral("写文字(\"你＂好\",1)");
+    QTest::newRow("unclosed text") << QStringLiteral("写文字(\"a,b");
+    QTest::newRow("global names and calls") << QStringLiteral("#总分=取文本长度(#总分)+1");
+    QTest::newRow("slashes after a statement") << QStringLiteral("x=前进(1)//注");
+    QTest::newRow("comment after spaces") << QStringLiteral("  // 注释 \"");
+    QTest::newRow("comment with a full-width slash") << QStringLiteral("／注释");
+  }
+
+  void readsLinesAsTheEngineDoes() {
+    QFETCH(QString, line);
+    QCOMPARE(EditorReading(line), EngineReading(line));
   }
 
   void linesAreStyledOnTheirOwn() {
