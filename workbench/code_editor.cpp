@@ -32,7 +32,12 @@ struct MarkStyle {
 };
 constexpr MarkStyle kErrorMark{20, 21, QsciScintillaBase::SC_MARK_CIRCLE, Rgb(204, 32, 32), Rgb(255, 218, 218)};
 constexpr MarkStyle kExecutingMark{22, 23, QsciScintillaBase::SC_MARK_SHORTARROW, Rgb(32, 140, 32), Rgb(255, 244, 184)};
-constexpr unsigned long kMarkMask = (1UL << 20) | (1UL << 22);
+// The code check's warnings: a yellow symbol only, any number of lines at once.
+constexpr int kWarningMarker = 18;
+constexpr long kWarningOutline = Rgb(160, 112, 0);
+constexpr long kWarningFill = Rgb(255, 204, 0);
+constexpr unsigned long kWarningMask = 1UL << kWarningMarker;
+constexpr unsigned long kMarkMask = (1UL << 20) | (1UL << 22) | kWarningMask;
 constexpr unsigned long kMarkedLineMask = (1UL << 21) | (1UL << 23);
 
 const MarkStyle& StyleOf(LineMark mark) { return mark == LineMark::Error ? kErrorMark : kExecutingMark; }
@@ -96,6 +101,9 @@ void CodeEditor::ApplySettings() {
 void CodeEditor::DefineLineMarks() {
   SendScintilla(SCI_SETMARGINTYPEN, static_cast<unsigned long>(kMarkMargin), static_cast<long>(SC_MARGIN_SYMBOL));
   SendScintilla(SCI_SETMARGINMASKN, static_cast<unsigned long>(kMarkMargin), static_cast<long>(kMarkMask));
+  SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(kWarningMarker), static_cast<long>(SC_MARK_CIRCLE));
+  SendScintilla(SCI_MARKERSETFORE, static_cast<unsigned long>(kWarningMarker), kWarningOutline);
+  SendScintilla(SCI_MARKERSETBACK, static_cast<unsigned long>(kWarningMarker), kWarningFill);
   for (const MarkStyle& style : {kErrorMark, kExecutingMark}) {
     SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(style.symbolMarker), static_cast<long>(style.symbol));
     SendScintilla(SCI_MARKERSETFORE, static_cast<unsigned long>(style.symbolMarker), style.symbolColour);
@@ -103,6 +111,24 @@ void CodeEditor::DefineLineMarks() {
     SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(style.backgroundMarker), static_cast<long>(SC_MARK_BACKGROUND));
     SendScintilla(SCI_MARKERSETBACK, static_cast<unsigned long>(style.backgroundMarker), style.backgroundColour);
   }
+}
+
+void CodeEditor::MarkWarnings(const std::vector<int>& lines) {
+  SendScintilla(SCI_MARKERDELETEALL, static_cast<unsigned long>(kWarningMarker));
+  const long count = SendScintilla(SCI_GETLINECOUNT);
+  for (int line : lines) {
+    if (line >= 1 && line <= count)
+      SendScintilla(SCI_MARKERADD, static_cast<unsigned long>(line - 1), static_cast<long>(kWarningMarker));
+  }
+  ShowMarks();
+}
+
+std::vector<int> CodeEditor::WarningLines() const {
+  std::vector<int> lines;
+  for (long line = SendScintilla(SCI_MARKERNEXT, 0UL, static_cast<long>(kWarningMask)); line >= 0;
+       line = SendScintilla(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), static_cast<long>(kWarningMask)))
+    lines.push_back(static_cast<int>(line) + 1);
+  return lines;
 }
 
 void CodeEditor::MarkLine(LineMark mark, int line) {
@@ -138,7 +164,8 @@ int CodeEditor::MarkedLine(LineMark mark) const {
 }
 
 void CodeEditor::ShowMarks() {
-  const long width = errorHandle_ >= 0 || executingHandle_ >= 0 ? kMarkMarginWidth : 0;
+  const bool warned = SendScintilla(SCI_MARKERNEXT, 0UL, static_cast<long>(kWarningMask)) >= 0;
+  const long width = errorHandle_ >= 0 || executingHandle_ >= 0 || warned ? kMarkMarginWidth : 0;
   if (SendScintilla(SCI_GETMARGINWIDTHN, static_cast<unsigned long>(kMarkMargin)) != width)
     SendScintilla(SCI_SETMARGINWIDTHN, static_cast<unsigned long>(kMarkMargin), width);
   const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
@@ -147,10 +174,14 @@ void CodeEditor::ShowMarks() {
 }
 
 void CodeEditor::TextModified(int position, int type, int linesAdded) {
-  if (errorHandle_ < 0 || !(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) return;
+  if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) return;
   // A deletion leaves the marks of the lines it joined on its first line.
   const long first = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
   const long last = first + std::max(linesAdded, 0);
+  // A warning holds for the line as it was checked: an edit of the line takes it away.
+  for (long line = first; line <= last; ++line)
+    SendScintilla(SCI_MARKERDELETE, static_cast<unsigned long>(line), static_cast<long>(kWarningMarker));
+  if (errorHandle_ < 0) return;
   const long marked = MarkedLine(LineMark::Error) - 1;
   if (marked < 0 || (marked >= first && marked <= last)) ClearMark(LineMark::Error);
 }

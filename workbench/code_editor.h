@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintilla.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrel {
 
@@ -68,6 +69,11 @@ class CodeEditor : public QsciScintilla {
   void ClearMark(LineMark mark);
   // The marked line (1-based), 0 when there is none.
   int MarkedLine(LineMark mark) const;
+
+  // The code check's yellow marks, one on each line given (1-based), in place of those
+  // shown before; an empty list clears them. An edit of a marked line clears its mark.
+  void MarkWarnings(const std::vector<int>& lines);
+  std::vector<int> WarningLines() const;
 
   // The line of the caret, 1-based.
   int CaretLine() const;

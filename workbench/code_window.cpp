@@ -59,7 +59,7 @@ void CodeWindow::createWidgets() {
   menuPanel_->setFrameShape(QFrame::StyledPanel);
   menuPanel_->setFrameShadow(QFrame::Raised);
   menuPanel_->setAutoFillBackground(true);
-  menuPanel_->setGeometry(Scaled(QRect(12, 22, 95, kMenuPanelHeight + 3 * kMenuButtonStep)));
+  menuPanel_->setGeometry(Scaled(QRect(12, 22, 95, kMenuPanelHeight + 4 * kMenuButtonStep)));
   newButton_ = PlacedButton(menuPanel_, "按钮新建", "新建脚本", QRect(3, 8, 89, 20));
   saveAsButton_ = PlacedButton(menuPanel_, "按钮另存", "另存脚本", QRect(3, 30, 89, 20));
   compileButton_ = PlacedButton(menuPanel_, "按钮脚本编译", "脚本编译", QRect(3, 53, 89, 20));
@@ -70,9 +70,11 @@ void CodeWindow::createWidgets() {
   stepButton_->setToolTip(QStringLiteral("一行一行地运行，看每一步后变量的值"));
   slowButton_ = PlacedButton(menuPanel_, "按钮慢速运行", "F12.慢速运行", QRect(3, 53 + 3 * kMenuButtonStep, 89, 20));
   slowButton_->setToolTip(QStringLiteral("按选定的速度一行一行地运行"));
+  checkButton_ = PlacedButton(menuPanel_, "按钮代码体检", "代码体检", QRect(3, 53 + 4 * kMenuButtonStep, 89, 20));
+  checkButton_->setToolTip(QStringLiteral("不运行，找出能运行却多半写错了的地方"));
   // The panel hides when "※菜单※" loses the focus; its own buttons take no focus, so
   // that a click on them reaches them before the panel goes.
-  for (QPushButton* b : {newButton_, saveAsButton_, compileButton_, recordButton_, stepButton_, slowButton_})
+  for (QPushButton* b : {newButton_, saveAsButton_, compileButton_, recordButton_, stepButton_, slowButton_, checkButton_})
     b->setFocusPolicy(Qt::NoFocus);
   menuPanel_->hide();
   menuPanel_->raise();
@@ -95,6 +97,10 @@ void CodeWindow::createActions() {
   connect(slowButton_, &QPushButton::clicked, this, [this] {
     menuPanel_->hide();
     emit slowRunRequested();
+  });
+  connect(checkButton_, &QPushButton::clicked, this, [this] {
+    menuPanel_->hide();
+    emit checkRequested();
   });
   connect(editor_, &QsciScintilla::modificationChanged, this, &CodeWindow::ShowTitle);
   connect(editor_, &CodeEditor::findRequested, this, &CodeWindow::OpenFind);

@@ -77,6 +77,8 @@ class CodeWindow : public QWidget {
   // The menu's buttons of a run one line at a time and of a slow run.
   void stepRequested();
   void slowRunRequested();
+  // The menu's code check (代码体检).
+  void checkRequested();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -102,6 +104,7 @@ class CodeWindow : public QWidget {
   QPushButton* recordButton_ = nullptr;
   QPushButton* stepButton_ = nullptr;
   QPushButton* slowButton_ = nullptr;
+  QPushButton* checkButton_ = nullptr;
   QString animationFile_;
   int32_t runButtonColor_ = kRunIdleColor;
   std::string currentScriptFile_;

@@ -17,6 +17,7 @@
 #include <array>
 #include <optional>
 
+#include "diagnostics/code_check.h"
 #include "diagnostics/explanations.h"
 #include "engine/paths.h"
 #include "engine/run.h"
@@ -228,6 +229,7 @@ void MainWindow::OpenToolWindows() {
   connect(code_, &CodeWindow::runRequested, this, &MainWindow::RunAction);
   connect(code_, &CodeWindow::stepRequested, this, [this] { PacedRun(StepController::Pace::Step); });
   connect(code_, &CodeWindow::slowRunRequested, this, [this] { PacedRun(StepController::Pace::Slow); });
+  connect(code_, &CodeWindow::checkRequested, this, [this] { CheckCode(code_->Editor()->Text(), true); });
   connect(code_->Editor(), &CodeEditor::wordDoubleClicked, this, &MainWindow::LookUpSelection);
   // Saving, opening and the buttons of the "脚本" tab join the two windows.
   scriptFiles_ = new ScriptFiles(*code_, *resources_, this);
@@ -474,6 +476,7 @@ void MainWindow::RunEditorText(LineObserver* observer) {
     console_->ShowOutputTab();
     console_->ClearOutput();
     code_->Editor()->ClearMark(LineMark::Error);
+    CheckCode(text, false);
     StartRecording();
   };
   request.conclude = [&](const RunOutcome& outcome) {
@@ -499,6 +502,27 @@ void MainWindow::ShowScriptError(const RunOutcome& outcome, const std::string& e
   console_->SetHintText(FromGbk(outcome.lastError) + QStringLiteral("\n\n") + explanation.join(QLatin1Char('\n')));
   ShowMessageBox(this, FromGbk(outcome.lastError), kButtonsOk, QString::fromUtf8(kScriptErrorTitle),
                  explanation.join(QLatin1Char('\n')));
+}
+
+void MainWindow::CheckCode(const std::string& editorText, bool asked) {
+  const std::vector<CodeWarning> warnings = CheckScript(editorText);
+  std::vector<int> lines;
+  QStringList hint;
+  for (const CodeWarning& w : warnings) {
+    lines.push_back(w.line);
+    hint.append(QStringLiteral("第 %1 行：").arg(w.line) + FromGbk(w.text));
+  }
+  code_->Editor()->MarkWarnings(lines);
+  if (warnings.empty()) {
+    if (asked) console_->ShowHint(QStringLiteral("代码体检：没有发现问题。"));
+    return;
+  }
+  hint.prepend(QStringLiteral("代码体检：有 %1 处能运行，但多半不是你想要的：").arg(warnings.size()));
+  if (asked) {
+    console_->ShowHint(hint.join(QLatin1Char('\n')));
+  } else {
+    console_->SetHintText(hint.join(QLatin1Char('\n')));
+  }
 }
 
 void MainWindow::PacedRun(StepController::Pace pace) {

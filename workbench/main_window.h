@@ -139,6 +139,10 @@ class MainWindow : public QWidget {
   // After a failed run: the failing line marked in the editor, the error explained in the
   // hint box and in the message box under the engine's own text.
   void ShowScriptError(const RunOutcome& outcome, const std::string& editorText);
+  // The code check of the editor text: yellow marks on the lines it warns about and their
+  // explanations in the hint box, which comes to the front when the learner asked for the
+  // check. Before a run the run goes on as it would without the check.
+  void CheckCode(const std::string& editorText, bool asked);
   // A paced run reached a line: it is marked, the step window shows the state.
   void ShowStep(int callDepth, int line);
   void ShowStepWindow();
