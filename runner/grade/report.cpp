@@ -446,6 +446,8 @@ bool WriteReport(const std::string& path, const Task& task, const std::string& g
                      "</title>\n<style>" + kStyle + filterStyle + "</style>\n</head>\n<body>\n<h1>" + Html(title) + "</h1>\n";
   html += "<p class=\"meta\">" + Html(gradedFolder) + " · " + std::to_string(results.size()) + " 份脚本 · " +
           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString() + "</p>\n";
+  if (task.pictureMatch == PictureMatch::kShape && !task.reference.isNull())
+    html += "<p class=\"meta\">图形按形状比较：画出的图形先移动、缩放到参考图形的位置和大小，再逐点比较。</p>\n";
   if (!task.HasAnswer())
     html += "<p class=\"banner\">没有可比较的答案：任务里没有 expected.txt 和 reference.png，脚本只是运行了一遍，结果是“已运行”而不是“通过”。</p>\n";
   html += SummaryHtml(task, results);
