@@ -166,9 +166,11 @@ std::string NumberToText(double value) {
   if (std::fabs(value) < 1e13 && value == std::trunc(value))
     return WholeToText(static_cast<int64_t>(value));
 
+  // printf's %.13g, which std::to_chars with chars_format::general and a precision is
+  // defined as; every standard library has this one.
   char buffer[40];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);
-  std::string text(buffer, result.ptr);
+  int length = std::snprintf(buffer, sizeof buffer, "%.13g", value);
+  std::string text(buffer, static_cast<size_t>(length));
   // The exponent has at least three digits ("1e+013").
   size_t e = text.find('e');
   if (e != std::string::npos) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <unordered_map>
 
 namespace tavrel {
 
@@ -17,7 +18,13 @@ size_t Utf8SequenceLength(unsigned char c, size_t left) {
 // An iconv descriptor for one direction, opened once per thread and reset before use.
 class Converter {
  public:
-  Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
+  // One side is code page 936, which glibc knows as "CP936" (never "GB": that is British
+  // ASCII there) and musl, the browser build's C library, as "GBK".
+  Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {
+    if (handle_ != reinterpret_cast<iconv_t>(-1)) return;
+    const std::string_view codePage = "CP936";
+    handle_ = iconv_open(to == codePage ? "GBK" : to, from == codePage ? "GBK" : from);
+  }
   ~Converter() {
     if (handle_ != reinterpret_cast<iconv_t>(-1)) iconv_close(handle_);
   }
@@ -74,6 +81,9 @@ class Converter {
     return (c >= 0x81 && left >= 2) ? 2 : 1;
   }
   iconv_t handle_;
+
+ public:
+  bool Opened() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
 };
 
 bool IsAscii(std::string_view text) {
@@ -82,9 +92,75 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
+// musl, the browser build's C library, decodes code page 936 but cannot encode it: there
+// the encoder is the inverse of its decoder, made on first use. The first code of two
+// for one character wins, as iconv's own tables keep the first.
+class InverseDecoder {
+ public:
+  InverseDecoder() {
+    iconv_t decoder = iconv_open("UTF-32LE", "GBK");
+    if (decoder == reinterpret_cast<iconv_t>(-1)) return;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        char out[8];
+        char* inPtr = in;
+        char* outPtr = out;
+        size_t inLeft = 2, outLeft = sizeof out;
+        iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(decoder, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || outLeft != 4) continue;
+        char32_t code = 0;
+        for (int i = 3; i >= 0; --i) code = (code << 8) | static_cast<unsigned char>(out[i]);
+        codes_.emplace(code, static_cast<uint16_t>(lead << 8 | trail));
+      }
+    }
+    iconv_close(decoder);
+  }
+
+  // As Converter::Convert from UTF-8.
+  std::string Convert(std::string_view text, size_t* failure) const {
+    std::string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+      if (p[i] < 0x80) {
+        out.push_back(static_cast<char>(p[i++]));
+        continue;
+      }
+      const size_t length = Utf8SequenceLength(p[i], text.size() - i);
+      char32_t code = length > 1 ? p[i] & (0x7F >> length) : 0;
+      for (size_t k = 1; k < length; ++k) code = (code << 6) | (p[i + k] & 0x3F);
+      const auto found = length > 1 ? codes_.find(code) : codes_.end();
+      if (found == codes_.end()) {
+        if (failure) {
+          *failure = i;
+          return out;
+        }
+        out.push_back('?');
+      } else {
+        out.push_back(static_cast<char>(found->second >> 8));
+        out.push_back(static_cast<char>(found->second & 0xFF));
+      }
+      i += length;
+    }
+    return out;
+  }
+
+ private:
+  std::unordered_map<char32_t, uint16_t> codes_;
+};
+
 Converter& Utf8ToGbkConverter() {
   thread_local Converter converter("CP936", "UTF-8");
   return converter;
+}
+
+// UTF-8 to code page 936 by iconv, or by the inverse of the decoder where iconv cannot.
+std::string ConvertUtf8ToGbk(std::string_view utf8, size_t* failure = nullptr) {
+  Converter& converter = Utf8ToGbkConverter();
+  if (converter.Opened()) return converter.Convert(utf8, true, failure);
+  static const InverseDecoder inverse;
+  return inverse.Convert(utf8, failure);
 }
 
 Converter& GbkToUtf8Converter() {
@@ -132,7 +208,7 @@ bool IsValidUtf8(std::string_view text) {
 
 std::string Utf8ToGbk(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
-  return Utf8ToGbkConverter().Convert(utf8, true);
+  return ConvertUtf8ToGbk(utf8);
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
@@ -194,7 +270,7 @@ bool EncodeFileText(std::string_view utf8, FileEncoding encoding, std::string& b
     return true;
   }
   size_t failure = std::string_view::npos;
-  std::string converted = Utf8ToGbkConverter().Convert(utf8, true, &failure);
+  std::string converted = ConvertUtf8ToGbk(utf8, &failure);
   if (failure == std::string_view::npos) {
     bytes = std::move(converted);
     return true;
