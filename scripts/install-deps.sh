@@ -13,7 +13,7 @@ packages=(
   fonts-wqy-microhei
   libgtest-dev libgmock-dev
   python3 xvfb xauth openbox x11-utils xdg-utils xdotool
-  chromium
+  chromium emscripten
 )
 # The browser page is bundled by npm packages and tested with node. A node from another
 # source (NodeSource) brings its own npm, which Debian's npm package would conflict with.
