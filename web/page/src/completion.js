@@ -46,37 +46,56 @@ export function typedWord(lineBefore) {
   return chars.slice(start).join('');
 }
 
+// The completion at the caret: where the typed word starts and the names offered.
+function candidatesAt(state, pos, getEntries) {
+  const line = state.doc.lineAt(pos);
+  const before = line.text.slice(0, pos - line.from);
+  if (inTextOrComment(before)) return null;
+  const word = typedWord(before);
+  if (!word) return null;
+  const names = completionCandidates(getEntries(), word.replace(/[a-z]/g, (c) => c.toUpperCase()));
+  return names.length ? { from: pos - word.length, names } : null;
+}
+
+function insertName(view, from, to, name) {
+  const text = `${name}()`;
+  view.dispatch({
+    changes: { from, to, insert: text },
+    selection: { anchor: from + text.length },
+    userEvent: 'input.complete',
+  });
+}
+
 export function pinyinCompletion(getEntries) {
   const source = (context) => {
     if (!context.explicit && context.state.sliceDoc(context.pos - 1, context.pos) === '') return null;
-    const line = context.state.doc.lineAt(context.pos);
-    const before = line.text.slice(0, context.pos - line.from);
-    if (inTextOrComment(before)) return null;
-    const word = typedWord(before);
-    if (!word) return null;
-    const prefix = word.replace(/[a-z]/g, (c) => c.toUpperCase());
-    const names = completionCandidates(getEntries(), prefix);
-    if (!names.length) return null;
+    const found = candidatesAt(context.state, context.pos, getEntries);
+    if (!found) return null;
     return {
-      from: context.pos - word.length,
+      from: found.from,
       filter: false,
-      options: names.map((name) => ({
+      options: found.names.map((name) => ({
         label: `${name}()`,
         type: 'function',
-        apply(view, completion, from, to) {
-          view.dispatch({
-            changes: { from, to, insert: completion.label },
-            selection: { anchor: from + completion.label.length },
-            userEvent: 'input.complete',
-          });
-        },
+        apply: (view, completion, from, to) => insertName(view, from, to, name),
       })),
     };
   };
-  // A blank typed while the list is shown takes the chosen name, as in the workbench.
+  // A blank typed while the list is shown takes the chosen name, as in the workbench, even
+  // at once after the list opened (no interaction delay). A list still catching up with
+  // the last letter typed takes its first name for that word.
   const blankAccepts = Prec.highest(keymap.of([{
     key: ' ',
-    run: (view) => completionStatus(view.state) === 'active' && acceptCompletion(view),
+    run: (view) => {
+      const status = completionStatus(view.state);
+      if (status === 'active') return acceptCompletion(view);
+      if (status !== 'pending') return false;
+      const pos = view.state.selection.main.head;
+      const found = candidatesAt(view.state, pos, getEntries);
+      if (!found) return false;
+      insertName(view, found.from, pos, found.names[0]);
+      return true;
+    },
   }]));
-  return [autocompletion({ override: [source], icons: false, maxRenderedOptions: 60 }), blankAccepts];
+  return [autocompletion({ override: [source], icons: false, maxRenderedOptions: 60, interactionDelay: 0 }), blankAccepts];
 }
