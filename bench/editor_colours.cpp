@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "builtins/groups.h"
-#include "turtle/turtle_builtins.h"
+#include "turtle_core/turtle_builtins.h"
 #include "workbench/code_editor.h"
 
 namespace {

@@ -6,9 +6,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string>
 
-#include "turtle/turtle_group.h"
+#include "turtle_core/turtle_group.h"
 
 namespace tavrel {
 
@@ -36,6 +37,7 @@ template <RowName Name>
 void LoadCanvasThenCall(ExecutorIndex e) {
   static const BuiltinHandler handler = [] {
     RunnerCanvas* canvas = currentLoader ? currentLoader->Canvas() : nullptr;
+    if (!canvas && currentLoader && currentLoader->OutOfMemory()) throw std::bad_alloc();
     return canvas ? canvas->Handler(Name.text) : nullptr;
   }();
   if (handler) handler(e);
@@ -69,7 +71,12 @@ RunnerCanvas* CanvasLoader::Canvas() {
     std::fprintf(stderr, "tavrel-run: cannot load the canvas: %s\n", dlerror());
     return nullptr;
   }
-  canvas_ = open(&argc_, argv_, width_, height_);
+  try {
+    canvas_ = open(&argc_, argv_, width_, height_);
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
+    return nullptr;
+  }
   bindings_.panel = &canvas_->Panel();
   return canvas_;
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "runner/canvas_module.h"
-#include "turtle/bindings.h"
+#include "turtle_core/bindings.h"
 
 namespace tavrel {
 
@@ -22,6 +22,9 @@ class CanvasLoader {
   // the first call says on standard error. The turtle built-ins then do nothing and
   // answer as without a panel.
   RunnerCanvas* Canvas();
+  // True when the canvas could not be made because it does not fit in memory: the turtle
+  // built-ins then fail their line with "内存不足" rather than draw nothing.
+  bool OutOfMemory() const { return outOfMemory_; }
   // The canvas when it has been made, without making it.
   RunnerCanvas* Loaded() const { return canvas_; }
 
@@ -31,6 +34,7 @@ class CanvasLoader {
   int width_, height_;
   TurtleBindings& bindings_;
   bool tried_ = false;
+  bool outOfMemory_ = false;
   RunnerCanvas* canvas_ = nullptr;
 };
 

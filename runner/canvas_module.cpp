@@ -9,10 +9,12 @@
 #include <cstdio>
 
 #include "engine/paths.h"
-#include "turtle/bmp_writer.h"
+#include "turtle_core/bmp_writer.h"
+#include "turtle/canvas_image.h"
+#include "turtle/desktop_services.h"
 #include "turtle/gif_recorder.h"
-#include "turtle/turtle_builtins.h"
-#include "turtle/turtle_panel.h"
+#include "turtle_core/turtle_builtins.h"
+#include "turtle_core/turtle_panel.h"
 
 namespace tavrel {
 
@@ -26,7 +28,7 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 
 class ModuleCanvas final : public RunnerCanvas {
  public:
-  ModuleCanvas(int width, int height) : panel_(width, height), recorder_(panel_, nullptr) {}
+  ModuleCanvas(int width, int height) : panel_(width, height, DesktopPanelServices()), recorder_(panel_, nullptr) {}
 
   TurtlePanel& Panel() override { return panel_; }
 
@@ -39,7 +41,7 @@ class ModuleCanvas final : public RunnerCanvas {
     if (format == "png") {
       QByteArray png;
       QBuffer buffer(&png);
-      if (buffer.open(QIODevice::WriteOnly) && panel_.CompositeImage().save(&buffer, "PNG"))
+      if (buffer.open(QIODevice::WriteOnly) && CompositeImage(panel_).save(&buffer, "PNG"))
         bytes.assign(png.constData(), static_cast<size_t>(png.size()));
     } else {
       bytes = EncodeBmp24(panel_.CompositeImage());

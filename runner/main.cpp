@@ -27,8 +27,8 @@
 #include "runner/canvas_loader.h"
 #include "runner/canvas_size.h"
 #include "runner/console_host.h"
-#include "turtle/bindings.h"
-#include "turtle/turtle_group.h"
+#include "turtle_core/bindings.h"
+#include "turtle_core/turtle_group.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "engine/conventions.h"
 #include "turtle/design_scale.h"
 #include "turtle/qt_text.h"
-#include "turtle/turtle_panel.h"
+#include "turtle_core/turtle_panel.h"
 
 namespace tavrel {
 

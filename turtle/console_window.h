@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "turtle/console_link.h"
+#include "turtle_core/console_link.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,5 +1,7 @@
 #include "turtle/gif_recorder.h"
 
+#include "turtle/canvas_image.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -103,7 +105,7 @@ bool GifRecorder::Finish() {
   return !failed_;
 }
 
-void GifRecorder::PaintNow(const QRect& area) {
+void GifRecorder::PaintNow(const PixelRect& area) {
   if (file_) {
     const Clock::time_point now = Clock::now();
     // A change that came too soon after the frame before it becomes a frame of its own
@@ -130,7 +132,7 @@ void GifRecorder::ScheduleRepaint() {
 void GifRecorder::Capture() {
   current_.fill(Qt::white);
   QPainter painter(&current_);
-  panel_.Paint(painter, current_.rect());
+  PaintPanel(painter, panel_, current_.rect());
 }
 
 int GifRecorder::CentisecondsSinceStart(Clock::time_point at) const {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "turtle/turtle_panel.h"
+#include "turtle_core/turtle_panel.h"
 
 struct GifFileType;
 
@@ -47,7 +47,7 @@ class GifRecorder : public TurtleDisplay {
   int FrameCount() const { return frameCount_; }
 
   // TurtleDisplay.
-  void PaintNow(const QRect& area) override;
+  void PaintNow(const PixelRect& area) override;
   void ScheduleRepaint() override;
 
  private:

@@ -6,16 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "turtle_core/panel_services.h"
+
 namespace tavrel {
 
-// Larger pictures are refused rather than allocated, by the size their header declares
-// (Qt's readers have the same kind of limit: 256 MiB of 32-bit pixels).
-inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
-
-// A larger file is no picture that the canvas takes, and is never read: the largest file a
-// picture within the pixel limit needs is a PCX of four planes with every byte written as
-// a run, eight bytes a pixel (512 MiB). Qt's readers take lengths below 2 GiB only.
-inline constexpr uint64_t kMaxPictureFileBytes = uint64_t{1} << 30;
+// The limits kMaxPicturePixels and kMaxPictureFileBytes are the canvas's own
+// (turtle_core/panel_services.h); Qt's readers take lengths below 2 GiB only.
 
 // The picture as an opaque RGB32 image (icons, cursors and any other transparency drawn
 // on white), or a null image when the data is of no known format, declares more pixels

@@ -5,7 +5,8 @@
 
 #include <QWidget>
 
-#include "turtle/turtle_panel.h"
+#include "turtle/desktop_services.h"
+#include "turtle_core/turtle_panel.h"
 
 namespace tavrel {
 
@@ -15,7 +16,7 @@ class TurtleView : public QWidget, public TurtleDisplay {
   ~TurtleView() override;
 
   // TurtleDisplay.
-  void PaintNow(const QRect& area) override;
+  void PaintNow(const PixelRect& area) override;
   void ScheduleRepaint() override;
 
  protected:
@@ -25,6 +26,8 @@ class TurtleView : public QWidget, public TurtleDisplay {
 
  private:
   TurtlePanel& panel_;
+  // Ticks the sprite's animation while the view is shown.
+  QtAnimationClock clock_;
 };
 
 }  // namespace tavrel

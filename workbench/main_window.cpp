@@ -21,12 +21,14 @@
 #include "diagnostics/explanations.h"
 #include "engine/paths.h"
 #include "engine/run.h"
+#include "turtle/canvas_image.h"
 #include "turtle/console_window.h"
+#include "turtle/desktop_services.h"
 #include "turtle/design_scale.h"
 #include "turtle/gif_recorder.h"
 #include "turtle/qt_text.h"
-#include "turtle/turtle_builtins.h"
-#include "turtle/turtle_panel.h"
+#include "turtle_core/turtle_builtins.h"
+#include "turtle_core/turtle_panel.h"
 #include "turtle/turtle_view.h"
 #include "workbench/canvas_area.h"
 #include "workbench/code_editor.h"
@@ -80,7 +82,7 @@ enum HotkeySlot : int { kSlotLookUp = 1, kSlotSave = 2, kSlotTidy = 3, kSlotClea
 
 }  // namespace
 
-QImage WindowSnapshot::TakeSnapshot() {
+PixelImage WindowSnapshot::TakeSnapshot() {
   // The drawing that the panel has not shown yet belongs on the screen before it is copied.
   panel_->FlushDisplay();
   // On an X display the screen area of the window is copied, with the frame a window
@@ -89,10 +91,10 @@ QImage WindowSnapshot::TakeSnapshot() {
     if (QScreen* screen = window_->screen()) {
       const QRect frame = window_->frameGeometry().translated(-screen->geometry().topLeft());
       QPixmap shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-      if (!shot.isNull()) return shot.toImage();
+      if (!shot.isNull()) return ToPixelImage(shot.toImage());
     }
   }
-  return window_->grab().toImage();
+  return ToPixelImage(window_->grab().toImage());
 }
 
 MainWindow::Options MainWindow::Options::ForThisProgram() {
@@ -107,7 +109,7 @@ MainWindow::Options MainWindow::Options::ForThisProgram() {
 MainWindow::MainWindow(Options options, QWidget* parent)
     : QWidget(parent),
       options_(std::move(options)),
-      panel_(std::make_unique<TurtlePanel>(kPanelDesignSize.width(), kPanelDesignSize.height())),
+      panel_(std::make_unique<TurtlePanel>(kPanelDesignSize.width(), kPanelDesignSize.height(), DesktopPanelServices())),
       host_(this, [this] { CleanUpBeforeExit(); }),
       snapshot_(this, panel_.get()) {
   setObjectName(QStringLiteral("MainWindow"));

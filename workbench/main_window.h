@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "turtle/bindings.h"
+#include "turtle_core/bindings.h"
 #include "workbench/hotkeys.h"
 #include "workbench/program_folders.h"
 #include "workbench/step_controller.h"
@@ -32,7 +32,7 @@ class TurtlePanel;
 class WindowSnapshot : public SnapshotSource {
  public:
   WindowSnapshot(QWidget* window, TurtlePanel* panel) : window_(window), panel_(panel) {}
-  QImage TakeSnapshot() override;
+  PixelImage TakeSnapshot() override;
 
  private:
   QWidget* window_;

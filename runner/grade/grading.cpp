@@ -12,7 +12,7 @@
 #include "engine/paths.h"
 #include "runner/canvas_module.h"
 #include "runner/canvas_size.h"
-#include "turtle/bmp_writer.h"
+#include "turtle_core/bmp_writer.h"
 
 namespace tavrel::grade {
 

@@ -23,9 +23,10 @@
 #include "engine/registry.h"
 #include "engine/run.h"
 #include "tests/support/script_harness.h"
-#include "turtle/bindings.h"
-#include "turtle/turtle_builtins.h"
-#include "turtle/turtle_panel.h"
+#include "turtle/desktop_services.h"
+#include "turtle_core/bindings.h"
+#include "turtle_core/turtle_builtins.h"
+#include "turtle_core/turtle_panel.h"
 #include "reference/access_database.h"
 #include "reference/reference_loader.h"
 
@@ -275,7 +276,7 @@ TEST(ReferenceContentTest, ExamplesInTheRemarksGiveWhatTheySay) {
   RegisterTurtleBuiltins();
   for (const Example& example : examples) {
     // Each example starts from a fresh canvas with the turtle at home.
-    TurtlePanel panel(800, 600);
+    TurtlePanel panel(800, 600, DesktopPanelServices());
     TurtleBindings bindings;
     bindings.host = &host;
     bindings.panel = &panel;

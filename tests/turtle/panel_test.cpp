@@ -12,18 +12,21 @@
 #include <thread>
 #include <unistd.h>
 
-#include "turtle/panel_state.h"
+#include "turtle/canvas_image.h"
+#include "turtle/desktop_services.h"
 #include "turtle/picture_decoder.h"
-#include "turtle/turtle_panel.h"
+#include "turtle/qt_glyphs.h"
+#include "turtle_core/panel_state.h"
+#include "turtle_core/turtle_panel.h"
 
 namespace tavrel {
 namespace {
 
 class RecordingDisplay : public TurtleDisplay {
  public:
-  void PaintNow(const QRect& area) override {
+  void PaintNow(const PixelRect& area) override {
     ++paints;
-    painted |= area;
+    painted |= ToQRect(area);
   }
   void ScheduleRepaint() override { ++scheduled; }
   int paints = 0;
@@ -43,7 +46,7 @@ QRect ChangedBox(const QImage& image, QRgb background) {
 const QRgb kBackground = PixelOf(0xC06000);
 
 TEST(TurtlePanelDisplay, DrawingIsShownAtOnceThenThrottledWithOneScheduledRepaint) {
-  TurtlePanel panel(200, 100);
+  TurtlePanel panel(200, 100, DesktopPanelServices());
   RecordingDisplay display;
   panel.SetDisplay(&display);
   panel.Forward(10);
@@ -70,27 +73,27 @@ TEST(TurtlePanelDisplay, DrawingIsShownAtOnceThenThrottledWithOneScheduledRepain
 }
 
 TEST(TurtlePanelDisplay, PaintPutsTheTurnedSpriteOverTheCanvasOnly) {
-  TurtlePanel panel(100, 100);
+  TurtlePanel panel(100, 100, DesktopPanelServices());
   panel.TurnRight(90);
   QImage window(100, 100, QImage::Format_RGB32);
   {
     QPainter painter(&window);
-    panel.Paint(painter, window.rect());
+    PaintPanel(painter, panel, window.rect());
   }
-  EXPECT_EQ(window, panel.RenderWithSprite());
+  EXPECT_EQ(window, RenderWithSprite(panel));
   // The ladybug (25 x 30) lies across the heading: 30 wide and 25 high at heading 90.
   const QRect sprite = ChangedBox(window, kBackground);
   EXPECT_LE(sprite.width(), 30);
   EXPECT_LE(sprite.height(), 25);
   EXPECT_GT(sprite.width(), sprite.height());
   EXPECT_TRUE(sprite.contains(50, 50));
-  EXPECT_EQ(ChangedBox(panel.CompositeImage(), kBackground), QRect());
+  EXPECT_EQ(ChangedBox(CompositeImage(panel), kBackground), QRect());
   EXPECT_EQ(panel.GetPixelColor(0, 0), 0xC06000);
   panel.HideTurtle();
   panel.HideTurtle();
-  EXPECT_EQ(panel.RenderWithSprite(), panel.CompositeImage());
+  EXPECT_EQ(RenderWithSprite(panel), CompositeImage(panel));
   panel.ShowTurtle();
-  EXPECT_NE(panel.RenderWithSprite(), panel.CompositeImage());
+  EXPECT_NE(RenderWithSprite(panel), CompositeImage(panel));
 }
 
 // A window that paints what the panel asks it to paint, as the workbench's view does.
@@ -99,12 +102,12 @@ class PaintingDisplay : public TurtleDisplay {
   explicit PaintingDisplay(TurtlePanel& panel) : panel_(panel), shown(panel.Width(), panel.Height(), QImage::Format_RGB32) {
     shown.fill(Qt::white);
   }
-  void PaintNow(const QRect& area) override {
+  void PaintNow(const PixelRect& area) override {
     QPainter painter(&shown);
-    panel_.Paint(painter, area);
+    PaintPanel(painter, panel_, ToQRect(area));
   }
   // A later repaint of the whole window, as QWidget::update gives.
-  void ScheduleRepaint() override { PaintNow(QRect(0, 0, panel_.Width(), panel_.Height())); }
+  void ScheduleRepaint() override { PaintNow(PixelRect{0, 0, panel_.Width(), panel_.Height()}); }
 
  private:
   TurtlePanel& panel_;
@@ -114,18 +117,18 @@ class PaintingDisplay : public TurtleDisplay {
 };
 
 TEST(TurtlePanelDisplay, HidingAndShowingTheSpriteShowAtOnce) {
-  TurtlePanel panel(100, 100);
+  TurtlePanel panel(100, 100, DesktopPanelServices());
   PaintingDisplay display(panel);
   panel.SetDisplay(&display);
-  display.PaintNow(QRect(0, 0, 100, 100));
-  EXPECT_EQ(display.shown, panel.RenderWithSprite());
+  display.PaintNow(PixelRect{0, 0, 100, 100});
+  EXPECT_EQ(display.shown, RenderWithSprite(panel));
   // Long after the last paint, as after a pause of the script.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   panel.HideTurtle();
-  EXPECT_EQ(display.shown, panel.CompositeImage()) << "the sprite is still shown";
+  EXPECT_EQ(display.shown, CompositeImage(panel)) << "the sprite is still shown";
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   panel.ShowTurtle();
-  EXPECT_EQ(display.shown, panel.RenderWithSprite());
+  EXPECT_EQ(display.shown, RenderWithSprite(panel));
   panel.SetDisplay(nullptr);
 }
 
@@ -134,23 +137,23 @@ TEST(TurtleSprite, EverySetHasItsFramesAndOutOfRangeSetsGiveTheTurtle) {
     int set, frames;
   };
   const Case cases[] = {{1, 4}, {2, 10}, {3, 3}, {4, 6}, {5, 6}, {6, 2}, {7, 3}, {8, 2}, {9, 3}, {10, 2}};
-  TurtlePanel panel(50, 50);
+  TurtlePanel panel(50, 50, DesktopPanelServices());
   EXPECT_EQ(panel.SpriteSet(), 9);
   for (const Case& c : cases) {
     panel.SetSpriteSet(c.set);
     EXPECT_EQ(panel.FrameCount(), c.frames) << "set " << c.set;
-    EXPECT_NE(panel.RenderWithSprite(), panel.CompositeImage()) << "set " << c.set;
+    EXPECT_NE(RenderWithSprite(panel), CompositeImage(panel)) << "set " << c.set;
   }
   panel.SetSpriteSet(11);
   EXPECT_EQ(panel.SpriteSet(), 1);
   EXPECT_EQ(panel.FrameCount(), 4);
   panel.SetSpriteSet(0);
   EXPECT_EQ(panel.FrameCount(), 0);
-  EXPECT_EQ(panel.RenderWithSprite(), panel.CompositeImage());
+  EXPECT_EQ(RenderWithSprite(panel), CompositeImage(panel));
 }
 
 TEST(TurtleSprite, FramesAdvanceOnlyWhileVisibleAndCurrentFrameOnlyWithoutAnimation) {
-  TurtlePanel panel(60, 60);
+  TurtlePanel panel(60, 60, DesktopPanelServices());
   panel.SetCurrentFrame(2);
   EXPECT_EQ(panel.CurrentFrame(), 0);  // animating: reads 0, writes ignored
   panel.SetAnimationInterval(0);
@@ -164,11 +167,11 @@ TEST(TurtleSprite, FramesAdvanceOnlyWhileVisibleAndCurrentFrameOnlyWithoutAnimat
   panel.AdvanceFrame();
   EXPECT_EQ(panel.CurrentFrame(), 0);  // three ladybug frames
   panel.SetCurrentFrame(2);
-  const QImage third = panel.RenderWithSprite();
+  const QImage third = RenderWithSprite(panel);
   EXPECT_EQ(panel.CurrentFrame(), 2);
   panel.SetCurrentFrame(3);
   EXPECT_EQ(panel.CurrentFrame(), 0);
-  EXPECT_NE(panel.RenderWithSprite(), third);
+  EXPECT_NE(RenderWithSprite(panel), third);
   panel.SetAnimationInterval(-5);
   EXPECT_EQ(panel.AnimationInterval(), 0);
   panel.SetAnimationInterval(86400001);
@@ -188,26 +191,26 @@ TEST(TurtleText, RunsAlongTheHeadingFromTheTurtle) {
       {"heading 180 writes downward", 180, false, {100, 100}},
   };
   for (const Case& c : cases) {
-    TurtlePanel panel(200, 200);
+    TurtlePanel panel(200, 200, DesktopPanelServices());
     panel.SetHeading(c.heading);
     panel.WriteText("WWWWWW");
-    const QRect box = ChangedBox(panel.CompositeImage(), kBackground);
+    const QRect box = ChangedBox(CompositeImage(panel), kBackground);
     ASSERT_FALSE(box.isEmpty()) << c.name;
     EXPECT_EQ(box.width() > box.height(), c.wide) << c.name;
     EXPECT_LE((box.center() - c.corner).manhattanLength(), std::max(box.width(), box.height())) << c.name;
-    EXPECT_EQ(ChangedBox(panel.StrokeLayer(), kKeyPixel), box) << c.name;
+    EXPECT_EQ(ChangedBox(StrokeLayer(panel), kKeyPixel), box) << c.name;
   }
 }
 
 TEST(TurtleText, FarOffTheCanvasDrawsNothing) {
-  TurtlePanel panel(200, 100);
+  TurtlePanel panel(200, 100, DesktopPanelServices());
   panel.SetDrawingMode(2);
   panel.PenUp();
   for (double x : {1e300, -1e300, 3e9, -3e9}) {
     panel.SetPosition(x, x);
     panel.WriteText("WWWWWW");
   }
-  EXPECT_EQ(ChangedBox(panel.CompositeImage(), kBackground), QRect());
+  EXPECT_EQ(ChangedBox(CompositeImage(panel), kBackground), QRect());
 }
 
 TEST(TurtleText, ALongTextIsLaidOutOnlyAsFarAsTheCanvasReaches) {
@@ -220,47 +223,47 @@ TEST(TurtleText, ALongTextIsLaidOutOnlyAsFarAsTheCanvasReaches) {
   // What shows is the same as for a text just long enough to cross the canvas, whichever
   // way the text runs.
   for (double heading : {90.0, 30.0, 270.0}) {
-    TurtlePanel whole(200, 100), part(200, 100);
+    TurtlePanel whole(200, 100, DesktopPanelServices()), part(200, 100, DesktopPanelServices());
     for (TurtlePanel* panel : {&whole, &part}) {
       panel->SetHeading(heading);
       panel->SetPosition(heading == 270 ? 90 : -90, 0);
     }
     whole.WriteText(std::string(2000000, 'W'));
     part.WriteText(std::string(60, 'W'));
-    EXPECT_EQ(whole.CompositeImage(), part.CompositeImage()) << heading;
-    EXPECT_NE(ChangedBox(whole.CompositeImage(), kBackground), QRect()) << heading;
+    EXPECT_EQ(CompositeImage(whole), CompositeImage(part)) << heading;
+    EXPECT_NE(ChangedBox(CompositeImage(whole), kBackground), QRect()) << heading;
   }
 }
 
 TEST(TurtleText, EraserWritesInTheBackgroundColourAndTextSurvivesABackgroundChange) {
-  TurtlePanel panel(200, 100);
+  TurtlePanel panel(200, 100, DesktopPanelServices());
   panel.SetHeading(90);
   panel.SetPenColor(255);
   panel.WriteText("Tavrel");
-  const QRect box = ChangedBox(panel.CompositeImage(), kBackground);
+  const QRect box = ChangedBox(CompositeImage(panel), kBackground);
   panel.SetBackgroundColor(0x00FF00);
-  EXPECT_EQ(ChangedBox(panel.CompositeImage(), PixelOf(0x00FF00)), box);
+  EXPECT_EQ(ChangedBox(CompositeImage(panel), PixelOf(0x00FF00)), box);
   panel.SetEraser(true);
   panel.WriteText("Tavrel");
-  EXPECT_EQ(ChangedBox(panel.CompositeImage(), PixelOf(0x00FF00)), QRect());
+  EXPECT_EQ(ChangedBox(CompositeImage(panel), PixelOf(0x00FF00)), QRect());
 }
 
 TEST(TurtleRotation, TurnsClockwiseAndKeepsTheSizeOfUprightShapes) {
-  QImage source(4, 2, QImage::Format_RGB32);
-  source.fill(Qt::white);
-  source.setPixel(0, 0, qRgb(255, 0, 0));  // top-left corner
-  const QImage same = RotateImage(source, 0, 0xFF000000);
+  PixelImage source(4, 2);
+  source.Fill(qRgb(255, 255, 255));
+  source.Row(0)[0] = qRgb(255, 0, 0);  // top-left corner
+  const PixelImage same = RotateImage(source, 0, 0xFF000000);
   EXPECT_EQ(same, source);
-  const QImage quarter = RotateImage(source, 90, 0xFF000000);
-  ASSERT_EQ(quarter.size(), QSize(2, 4));
+  const PixelImage quarter = RotateImage(source, 90, 0xFF000000);
+  ASSERT_EQ(QSize(quarter.Width(), quarter.Height()), QSize(2, 4));
   // Turned clockwise, the top-left corner goes to the top-right.
-  EXPECT_EQ(quarter.pixel(1, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(quarter.At(1, 0), qRgb(255, 0, 0));
 }
 
 TEST(TurtleShapes, OutlineCircleHasAboutTwoSidesPerPixelOfRadiusAndHugeOnesFinish) {
-  TurtlePanel panel(400, 400);
+  TurtlePanel panel(400, 400, DesktopPanelServices());
   panel.DrawEllipse(100, 50);
-  const QRect box = ChangedBox(panel.CompositeImage(), kBackground);
+  const QRect box = ChangedBox(CompositeImage(panel), kBackground);
   EXPECT_EQ(box.width(), 201);
   EXPECT_EQ(box.height(), 101);
   const auto start = std::chrono::steady_clock::now();
@@ -278,7 +281,7 @@ TEST(PictureFile, OnlyRegularFilesAreRead) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string pipe = std::string(folder) + "/pipe.bmp";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  TurtlePanel panel(50, 50);
+  TurtlePanel panel(50, 50, DesktopPanelServices());
   // A read that waits for a writer is let go by opening the pipe's other end, and fails
   // the test.
   auto drawn = std::async(std::launch::async, [&] { return panel.LoadPictureFile(pipe, 0, 0, {}, {}, 0); });

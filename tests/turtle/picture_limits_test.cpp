@@ -12,8 +12,9 @@
 #include <unistd.h>
 
 #include "tests/support/script_harness.h"
+#include "turtle/desktop_services.h"
 #include "turtle/picture_decoder.h"
-#include "turtle/turtle_panel.h"
+#include "turtle_core/turtle_panel.h"
 
 namespace tavrel {
 namespace {
@@ -176,7 +177,7 @@ TEST(PictureLimits, FilesLargerThanAnyPictureAreNotRead) {
     out << Gif(16, 16, 16, 16);
   }
   ASSERT_EQ(truncate(path.c_str(), (off_t{1} << 31) + 1), 0);
-  TurtlePanel panel(50, 50);
+  TurtlePanel panel(50, 50, DesktopPanelServices());
   const Outcome outcome = InChild([&] { return !panel.LoadPictureFile(path, 0, 0, {}, {}, 0); });
   EXPECT_TRUE(outcome.finished) << "the read ran out of the address space";
   EXPECT_TRUE(outcome.refused);

@@ -7,7 +7,8 @@
 
 #include "tests/workbench/test_support.h"
 #include "turtle/console_window.h"
-#include "turtle/turtle_panel.h"
+#include "turtle/canvas_image.h"
+#include "turtle_core/turtle_panel.h"
 #include "workbench/code_window.h"
 
 namespace tavrel::test {
@@ -30,7 +31,7 @@ class AnimationTest : public QObject {
     QVERIFY2(reader.imageCount() >= 3, qPrintable(QString::number(reader.imageCount())));
     QImage last;
     for (int i = 0; i < reader.imageCount(); ++i) last = reader.read();
-    QCOMPARE(last.convertToFormat(QImage::Format_RGB32), window.Panel().CompositeImage());
+    QCOMPARE(last.convertToFormat(QImage::Format_RGB32), CompositeImage(window.Panel()));
 
     // One run per choice; the hint box says where it went, the console output stays in front.
     QVERIFY(window.Code()->AnimationFile().isEmpty());

@@ -14,7 +14,7 @@
 
 #include "tests/workbench/test_support.h"
 #include "turtle/console_window.h"
-#include "turtle/turtle_panel.h"
+#include "turtle_core/turtle_panel.h"
 
 namespace tavrel::test {
 

@@ -13,7 +13,7 @@
 #include "engine/run.h"
 #include "tests/workbench/test_support.h"
 #include "turtle/console_window.h"
-#include "turtle/turtle_panel.h"
+#include "turtle_core/turtle_panel.h"
 #include "workbench/code_editor.h"
 #include "workbench/code_window.h"
 

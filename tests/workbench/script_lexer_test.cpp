@@ -6,7 +6,7 @@
 #include "engine/context.h"
 #include "engine/encoding.h"
 #include "tests/workbench/test_support.h"
-#include "turtle/turtle_builtins.h"
+#include "turtle_core/turtle_builtins.h"
 #include "workbench/code_editor.h"
 #include "workbench/script_lexer.h"
 

@@ -9,7 +9,8 @@
 #include <functional>
 
 #include "engine/run.h"
-#include "turtle/turtle_panel.h"
+#include "turtle/canvas_image.h"
+#include "turtle_core/turtle_panel.h"
 #include "tests/workbench/test_support.h"
 #include "workbench/code_editor.h"
 #include "workbench/code_window.h"
@@ -146,10 +147,10 @@ class StepRunTest : public QObject {
     double yBefore = 0, yAfter = 0;
     const std::vector<Stop> stops = PacedRun(window, StepController::Pace::Step, [&](int count) {
       if (count == 3) {
-        drawingBefore = window.Panel().CompositeImage().copy();
+        drawingBefore = CompositeImage(window.Panel()).copy();
         yBefore = window.Panel().Y();
         window.RunAction();
-        drawingAfter = window.Panel().CompositeImage().copy();
+        drawingAfter = CompositeImage(window.Panel()).copy();
         yAfter = window.Panel().Y();
       }
       window.PacedRun(StepController::Pace::Step);

@@ -26,7 +26,7 @@
 #include "tests/workbench/test_support.h"
 #include "turtle/console_window.h"
 #include "turtle/design_scale.h"
-#include "turtle/turtle_panel.h"
+#include "turtle_core/turtle_panel.h"
 #include "workbench/canvas_area.h"
 #include "workbench/code_editor.h"
 #include "workbench/code_window.h"

@@ -19,7 +19,7 @@
 #include "engine/registry.h"
 #include "reference/function_help.h"
 #include "reference/reference_loader.h"
-#include "turtle/turtle_group.h"
+#include "turtle_core/turtle_group.h"
 
 namespace {
 

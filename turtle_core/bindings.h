@@ -6,8 +6,7 @@
 #pragma once
 
 #include "builtins/bindings.h"
-
-class QImage;
+#include "turtle_core/pixels.h"
 
 namespace tavrel {
 
@@ -19,8 +18,8 @@ class TurtlePanel;
 class SnapshotSource {
  public:
   virtual ~SnapshotSource() = default;
-  // A null image means that no snapshot could be taken.
-  virtual QImage TakeSnapshot() = 0;
+  // An empty image means that no snapshot could be taken.
+  virtual PixelImage TakeSnapshot() = 0;
 };
 
 // None of the parts is owned.

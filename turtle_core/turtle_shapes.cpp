@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "turtle/panel_state.h"
+#include "turtle_core/panel_state.h"
 
 namespace tavrel {
 
@@ -77,11 +77,11 @@ void FillShape(PanelState& s, double sw, double sh, bool ellipse) {
   const int64_t firstColumn = std::max<int64_t>(left, 0), lastColumn = std::min<int64_t>(left + rotation.dw, s.width) - 1;
   const int64_t firstRow = std::max<int64_t>(top, 0), lastRow = std::min<int64_t>(top + rotation.dh, s.height) - 1;
   if (firstColumn > lastColumn || firstRow > lastRow) return;
-  const QRgb colour = PixelOf(s.fillColor);
+  const Pixel colour = PixelOf(s.fillColor);
   const double a = sw / 2, b = sh / 2;
   for (int64_t row = firstRow; row <= lastRow; ++row) {
-    QRgb* composite = reinterpret_cast<QRgb*>(s.composite.scanLine(static_cast<int>(row)));
-    QRgb* layer = reinterpret_cast<QRgb*>(s.layer.scanLine(static_cast<int>(row)));
+    Pixel* composite = s.composite.Row(static_cast<int>(row));
+    Pixel* layer = s.layer.Row(static_cast<int>(row));
     for (int64_t column = firstColumn; column <= lastColumn; ++column) {
       int64_t sc, sr;
       rotation.SourceOf(column - left, row - top, sc, sr);
@@ -94,22 +94,22 @@ void FillShape(PanelState& s, double sw, double sh, bool ellipse) {
       layer[column] = colour;
     }
   }
-  MarkDirty(s, QRect(static_cast<int>(firstColumn), static_cast<int>(firstRow),
-                     static_cast<int>(lastColumn - firstColumn + 1), static_cast<int>(lastRow - firstRow + 1)));
+  MarkDirty(s, PixelRect{static_cast<int>(firstColumn), static_cast<int>(firstRow),
+                         static_cast<int>(lastColumn - firstColumn + 1), static_cast<int>(lastRow - firstRow + 1)});
   RequestRepaint(s);
 }
 
 // Scanline flood fill of the 4-connected region of the seed's colour.
-QRect FloodFillImage(QImage& image, int seedX, int seedY, QRgb colour) {
-  const int width = image.width(), height = image.height();
-  const QRgb target = reinterpret_cast<const QRgb*>(image.constScanLine(seedY))[seedX];
-  if (target == colour) return QRect();
+PixelRect FloodFillImage(PixelImage& image, int seedX, int seedY, Pixel colour) {
+  const int width = image.Width(), height = image.Height();
+  const Pixel target = image.At(seedX, seedY);
+  if (target == colour) return PixelRect();
   int minX = seedX, maxX = seedX, minY = seedY, maxY = seedY;
   std::vector<std::pair<int, int>> seeds{{seedX, seedY}};
   while (!seeds.empty()) {
     auto [x, y] = seeds.back();
     seeds.pop_back();
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    Pixel* line = image.Row(y);
     if (line[x] != target) continue;
     int l = x, r = x;
     while (l > 0 && line[l - 1] == target) --l;
@@ -121,7 +121,7 @@ QRect FloodFillImage(QImage& image, int seedX, int seedY, QRgb colour) {
     maxY = std::max(maxY, y);
     for (int ny : {y - 1, y + 1}) {
       if (ny < 0 || ny >= height) continue;
-      const QRgb* next = reinterpret_cast<const QRgb*>(image.constScanLine(ny));
+      const Pixel* next = image.Row(ny);
       bool inRun = false;
       for (int i = l; i <= r; ++i) {
         if (next[i] == target) {
@@ -133,7 +133,7 @@ QRect FloodFillImage(QImage& image, int seedX, int seedY, QRgb colour) {
       }
     }
   }
-  return QRect(QPoint(minX, minY), QPoint(maxX, maxY));
+  return PixelRect{minX, minY, maxX - minX + 1, maxY - minY + 1};
 }
 
 }  // namespace
@@ -198,7 +198,7 @@ void TurtlePanel::FloodFill() {
   RequestRepaint(s);
   const int64_t px = PixelColumn(s, s.x), py = PixelRow(s, s.y);
   if (px >= 0 && px < s.width && py >= 0 && py < s.height) {
-    const QRgb colour = PixelOf(s.fillColor);
+    const Pixel colour = PixelOf(s.fillColor);
     MarkDirty(s, FloodFillImage(s.composite, static_cast<int>(px), static_cast<int>(py), colour));
     FloodFillImage(s.layer, static_cast<int>(px), static_cast<int>(py), colour);
   }

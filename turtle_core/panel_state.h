@@ -3,31 +3,14 @@
 // turtle_text.cpp; turtle_pictures.cpp; turtle_sprite.cpp).
 #pragma once
 
-#include <QFontMetricsF>
-#include <QImage>
-#include <QRect>
-#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "turtle/turtle_panel.h"
+#include "turtle_core/turtle_panel.h"
 
 namespace tavrel {
-
-// The font description that WriteText uses; face is code page 936 text.
-struct TextFont {
-  int32_t height = 24;
-  int32_t width = 0;
-  int32_t escapement = 0;
-  int32_t orientation = 0;
-  int32_t weight = 400;
-  bool italic = false;
-  bool underline = false;
-  bool strikeout = false;
-  std::string face;
-};
 
 struct PanelState {
   // Geometry: the canvas is width x height pixels, the turtle plane's origin at pixel
@@ -46,8 +29,8 @@ struct PanelState {
   EdgeMode mode = EdgeMode::Fence;
 
   // The images: what the window shows below the sprite, and the drawing alone.
-  QImage composite;
-  QImage layer;
+  PixelImage composite;
+  PixelImage layer;
 
   // Stored property values, as written.
   ColorValue penColorProperty = 0;
@@ -62,7 +45,7 @@ struct PanelState {
   bool eraser = false;
 
   std::string pictureData;
-  QImage picture;  // decoded pictureData; null when it does not decode
+  PixelImage picture;  // decoded pictureData; empty when it does not decode
   int32_t pictureLayout = 0;
 
   TextFont font;
@@ -70,29 +53,31 @@ struct PanelState {
   // Sprite.
   int32_t spriteSet = 9;
   std::string customFrames;
-  std::vector<QImage> frames;
+  std::vector<PixelImage> frames;
   int32_t animationInterval = 1000;
   int32_t frame = 0;
   bool animationRunning = false;
-  std::unique_ptr<QTimer> timer;
+  AnimationClock* clock = nullptr;
+
+  PanelServices services;
 
   // The window and what it has not shown yet.
   TurtleDisplay* display = nullptr;
-  QRect dirty;
+  PixelRect dirty;
   std::chrono::steady_clock::time_point lastPaint{};
   std::chrono::milliseconds frameInterval{16};
   mutable bool repaintScheduled = false;
 };
 
 // Colour conversions between script values (0x00BBGGRR) and image pixels (0xFFRRGGBB).
-inline QRgb PixelOf(ColorValue colour) {
+inline Pixel PixelOf(ColorValue colour) {
   uint32_t c = static_cast<uint32_t>(colour);
   return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
-inline ColorValue ColorOfPixel(QRgb pixel) {
+inline ColorValue ColorOfPixel(Pixel pixel) {
   return static_cast<ColorValue>(((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu));
 }
-inline constexpr QRgb kKeyPixel = 0xFF222B3E;
+inline constexpr Pixel kKeyPixel = 0xFF222B3E;
 
 // The pixel offset of a turtle coordinate: rounds half away from zero and saturates to
 // 32 bits; a NaN gives the lowest value, which lies off every canvas.
@@ -116,12 +101,7 @@ struct Rotation {
 };
 
 // The source turned by the angle, pixels outside the source in the outside colour.
-QImage RotateImage(const QImage& source, double degrees, QRgb outside);
-
-// The leading part of a text written from x = 0 along its baseline that holds every
-// character starting before x = limit - the widest character, so that a long text is laid
-// out only as far as the canvas reaches.
-QString TextUpTo(const QString& text, const QFontMetricsF& metrics, double limit);
+PixelImage RotateImage(const PixelImage& source, double degrees, Pixel outside);
 
 }  // namespace tavrel
 
@@ -132,7 +112,7 @@ inline constexpr double kRadiansPerDegree = 0.017453292519943295;
 // --- Internals shared between the panel's files ---------------------------------------
 
 // The window: marks an area as changed, and shows the changes (throttled).
-void MarkDirty(PanelState& s, const QRect& area);
+void MarkDirty(PanelState& s, const PixelRect& area);
 void MarkAllDirty(PanelState& s);
 void ShowChanges(PanelState& s);
 // The sprite's area is to be painted again (before and after a move or a turn).
@@ -145,7 +125,7 @@ inline int64_t PixelRow(const PanelState& s, double y) { return s.originY - Roun
 // A line of the current pen (nothing unless the pen is down).
 void Stroke(PanelState& s, double ax, double ay, double bx, double by);
 // A line in a colour and width, into both images; pixel coordinates, end pixel excluded.
-void DrawLinePixels(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRgb colour, int width);
+void DrawLinePixels(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Pixel colour, int width);
 // SetPosition without the repaint requests (the ellipse routine uses it).
 void SetPositionQuietly(PanelState& s, double px, double py);
 
@@ -153,17 +133,20 @@ void SetPositionQuietly(PanelState& s, double px, double py);
 // the drawing over it and takes the background colour for the eraser.
 void RebuildBackground(PanelState& s, bool withPicture);
 
+// The picture the bytes hold, decoded by the program's decoder; empty without one.
+PixelImage DecodePicture(PanelState& s, std::string_view bytes);
+
 // Draws a picture into the rectangle with a layout (0 stretch, 1 centre, 2 tile), clipped
 // to the canvas, into the composite image and, when intoLayer, into the drawing too.
-void DrawPictureLayout(PanelState& s, const QImage& picture, int64_t left, int64_t top, int64_t width,
+void DrawPictureLayout(PanelState& s, const PixelImage& picture, int64_t left, int64_t top, int64_t width,
                        int64_t height, int32_t layout, bool intoLayer);
 
 // The sprite: frames of the current set, and where the turned frame lands.
 void LoadSpriteFrames(PanelState& s);
-QRect SpriteArea(const PanelState& s);
-// The turned frame with white transparent pixels, and its top-left corner; a null image
-// when no sprite shows.
-QImage TurnedSprite(const PanelState& s, QPoint& topLeft);
+PixelRect SpriteArea(const PanelState& s);
+// The turned frame with white pixels transparent (alpha 0), and its top-left corner; an
+// empty image when no sprite shows.
+PixelImage TurnedSprite(const PanelState& s, int& left, int& top);
 void UpdateAnimationTimer(PanelState& s);
 
 }  // namespace tavrel

@@ -1,5 +1,5 @@
 // The turtle group of built-ins, registered last of all groups. They work on the parts of
-// the current bindings (turtle/bindings.h).
+// the current bindings (turtle_core/bindings.h).
 #pragma once
 
 #include <string_view>

@@ -1,6 +1,6 @@
 // The turtle built-ins: they drive the turtle panel and write to the console, and keep
 // the console's pen, eraser, colour, size and mode controls in step with what they set.
-#include "turtle/turtle_builtins.h"
+#include "turtle_core/turtle_builtins.h"
 
 #include <optional>
 
@@ -8,11 +8,11 @@
 #include "builtins/disk_files.h"
 #include "engine/classroom.h"
 #include "engine/paths.h"
-#include "turtle/bindings.h"
-#include "turtle/bmp_writer.h"
-#include "turtle/console_link.h"
-#include "turtle/turtle_group.h"
-#include "turtle/turtle_panel.h"
+#include "turtle_core/bindings.h"
+#include "turtle_core/bmp_writer.h"
+#include "turtle_core/console_link.h"
+#include "turtle_core/turtle_group.h"
+#include "turtle_core/turtle_panel.h"
 
 namespace tavrel {
 

@@ -3,9 +3,11 @@
 // window shows below the sprite, and the drawing alone), the pen and colour properties,
 // the shapes, text and pictures drawn around the turtle, and the animated sprite.
 //
-// The panel draws into its images only; a window that shows it registers a TurtleDisplay
-// and paints with Paint(). The header is free of Qt includes so that the built-ins, which
-// never include Qt headers, can drive the panel.
+// The panel draws its own pixels into its images (turtle_core/pixels.h), without
+// smoothing, so that every colour a script reads back is one it drew; a window that shows
+// it registers a TurtleDisplay and shows CompositeImage() with TurnedSprite() over it.
+// Pictures, the sprite's strips, glyphs and the animation's clock come from the program
+// around it (turtle_core/panel_services.h).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,8 @@
 #include <string>
 #include <string_view>
 
-class QImage;
-class QPainter;
-class QRect;
+#include "turtle_core/panel_services.h"
+#include "turtle_core/pixels.h"
 
 namespace tavrel {
 
@@ -52,7 +53,7 @@ struct FontSpec {
 class TurtleDisplay {
  public:
   virtual ~TurtleDisplay() = default;
-  virtual void PaintNow(const QRect& area) = 0;
+  virtual void PaintNow(const PixelRect& area) = 0;
   virtual void ScheduleRepaint() = 0;
 };
 
@@ -62,8 +63,9 @@ class TurtlePanel {
  public:
   // Creates the panel as the main window's design sets it up: pen black, background
   // 0xC06000, pen size 1, mode Wrap, the ladybug sprite animating every 1000 ms (once the
-  // animation is switched on, see SetAnimationRunning).
-  explicit TurtlePanel(int width = 800, int height = 600);
+  // animation is switched on, see SetAnimationRunning). Throws std::bad_alloc when the
+  // canvas does not fit in memory.
+  explicit TurtlePanel(int width = 800, int height = 600, PanelServices services = {});
   ~TurtlePanel();
   TurtlePanel(const TurtlePanel&) = delete;
   TurtlePanel& operator=(const TurtlePanel&) = delete;
@@ -72,15 +74,16 @@ class TurtlePanel {
   // The window that shows the panel, or nullptr. Not owned.
   void SetDisplay(TurtleDisplay* display);
   // A new client size: new images, the drawing erased, the turtle home. Sizes below 1
-  // become 1.
-  void Resize(int width, int height);
+  // become 1. False, with the canvas left as it was, when the new images do not fit in
+  // memory.
+  bool Resize(int width, int height);
   int Width() const;
   int Height() const;
-  // Paints the canvas and the sprite over `area` (panel coordinates; the painter's origin
-  // is the panel's top-left corner).
-  void Paint(QPainter& painter, const QRect& area) const;
+  // The sprite turned to the heading, transparent pixels with alpha 0, and where its
+  // top-left corner lies on the canvas; an empty image when no sprite shows.
+  PixelImage TurnedSprite(int& left, int& top) const;
   // The canvas with the sprite on it, as the window shows it.
-  QImage RenderWithSprite() const;
+  PixelImage RenderWithSprite() const;
   // Shows the changes not yet painted, at once (for the end of a run).
   void FlushDisplay();
   // The throttle between two PaintNow calls, in milliseconds (16 by default; 0 paints
@@ -88,9 +91,9 @@ class TurtlePanel {
   void SetFrameInterval(int milliseconds);
 
   // The two images: what the window shows below the sprite, and the drawing alone
-  // (kKeyColor where nothing is drawn). Both are RGB32, Width() x Height().
-  const QImage& CompositeImage() const;
-  const QImage& StrokeLayer() const;
+  // (kKeyColor where nothing is drawn). Both are Width() x Height(), every pixel opaque.
+  const PixelImage& CompositeImage() const;
+  const PixelImage& StrokeLayer() const;
 
   // --- Movement ----------------------------------------------------------------------
   void Forward(double distance);
@@ -173,8 +176,10 @@ class TurtlePanel {
   void SetAnimationInterval(int32_t milliseconds);
   int32_t CurrentFrame() const;
   void SetCurrentFrame(int32_t frame);
-  // The animation timer runs only while the panel's window exists: the window switches it
-  // on when it is created and off when it is closed. Needs a Qt event loop to tick.
+  // The animation runs only while the panel's window exists: the window switches it on
+  // when it is created and off when it is closed. The clock (not owned; nullptr for none)
+  // calls AdvanceFrame while the animation runs.
+  void SetAnimationClock(AnimationClock* clock);
   void SetAnimationRunning(bool running);
   // One tick of the animation timer.
   void AdvanceFrame();

@@ -1,4 +1,4 @@
-#include "turtle/turtle_group.h"
+#include "turtle_core/turtle_group.h"
 
 #include "builtins/arguments.h"
 #include "builtins/groups.h"

@@ -1,10 +1,9 @@
-#include "turtle/bmp_writer.h"
+#include "turtle_core/bmp_writer.h"
 
-#include <QImage>
 #include <cstdint>
 
-#include "turtle/bindings.h"
-#include "turtle/turtle_panel.h"
+#include "turtle_core/bindings.h"
+#include "turtle_core/turtle_panel.h"
 
 namespace tavrel {
 
@@ -16,10 +15,9 @@ void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
 
 }  // namespace
 
-std::string EncodeBmp24(const QImage& source) {
-  if (source.isNull()) return std::string();
-  const QImage image = source.convertToFormat(QImage::Format_RGB32);
-  const uint32_t width = static_cast<uint32_t>(image.width()), height = static_cast<uint32_t>(image.height());
+std::string EncodeBmp24(const PixelImage& image) {
+  if (image.Empty()) return std::string();
+  const uint32_t width = static_cast<uint32_t>(image.Width()), height = static_cast<uint32_t>(image.Height());
   const uint32_t fileBytes = static_cast<uint32_t>(Bmp24FileBytes(width, height));
   const uint32_t dataBytes = fileBytes - kBmp24HeaderBytes;
   const uint32_t rowBytes = height ? dataBytes / height : 0;
@@ -43,11 +41,11 @@ std::string EncodeBmp24(const QImage& source) {
   PutLittleEndian(out, 0, 4);
   // Rows bottom-up, each pixel blue, green, red, each row padded to four bytes.
   for (int row = static_cast<int>(height) - 1; row >= 0; --row) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+    const Pixel* line = image.Row(row);
     for (uint32_t column = 0; column < width; ++column) {
-      out.push_back(static_cast<char>(qBlue(line[column])));
-      out.push_back(static_cast<char>(qGreen(line[column])));
-      out.push_back(static_cast<char>(qRed(line[column])));
+      out.push_back(static_cast<char>(line[column] & 0xFF));
+      out.push_back(static_cast<char>((line[column] >> 8) & 0xFF));
+      out.push_back(static_cast<char>((line[column] >> 16) & 0xFF));
     }
     out.append(rowBytes - width * 3, '\0');
   }

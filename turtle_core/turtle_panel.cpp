@@ -1,14 +1,15 @@
 // The turtle panel: geometry, movement with the three edge behaviours, the pen, the
 // properties, clearing, a new size and painting.
-#include "turtle/turtle_panel.h"
+#include "turtle_core/turtle_panel.h"
 
-#include <QPainter>
-#include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
-#include "turtle/panel_state.h"
+#include "engine/memory_limit.h"
+#include "turtle_core/panel_state.h"
+#include "turtle_core/wide_line.h"
 
 namespace tavrel {
 
@@ -122,8 +123,8 @@ void ResetTurtle(PanelState& s) {
 // key colour is copied.
 void OverlayLayer(PanelState& s) {
   for (int row = 0; row < s.height; ++row) {
-    const QRgb* from = reinterpret_cast<const QRgb*>(s.layer.constScanLine(row));
-    QRgb* to = reinterpret_cast<QRgb*>(s.composite.scanLine(row));
+    const Pixel* from = s.layer.Row(row);
+    Pixel* to = s.composite.Row(row);
     for (int column = 0; column < s.width; ++column)
       if (from[column] != kKeyPixel) to[column] = from[column];
   }
@@ -131,8 +132,8 @@ void OverlayLayer(PanelState& s) {
 
 // The drawing erased, the canvas in the background colour, the turtle home.
 void WipeCanvasAndSendHome(PanelState& s) {
-  s.layer.fill(kKeyPixel);
-  s.composite.fill(PixelOf(s.backgroundColor));
+  s.layer.Fill(kKeyPixel);
+  s.composite.Fill(PixelOf(s.backgroundColor));
   s.eraserColor = s.backgroundColor;
   ResetTurtle(s);
   MarkAllDirty(s);
@@ -141,7 +142,7 @@ void WipeCanvasAndSendHome(PanelState& s) {
 // Lines with a one-pixel pen, as the raster rule of the drawing surface has them: from
 // the start pixel up to the end pixel, which is left out. Only the part on the canvas is
 // walked, so a line from far off the canvas costs no more than its visible part.
-void ThinLine(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRgb colour, QRect& touched) {
+void ThinLine(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Pixel colour, PixelRect& touched) {
   const int64_t dx = x1 - x0, dy = y1 - y0;
   const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   if (adx == 0 && ady == 0) return;
@@ -186,17 +187,22 @@ void ThinLine(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRg
   int64_t major = m0 + sm * first;
   // The line is monotonic in both axes, so its first and last drawn pixels span its box.
   bool drawn = false;
-  QPoint firstPixel, lastPixel;
-  uchar* const compositeBits = s.composite.bits();
-  uchar* const layerBits = s.layer.bits();
-  const qsizetype compositeStride = s.composite.bytesPerLine(), layerStride = s.layer.bytesPerLine();
+  int firstX = 0, firstY = 0, lastX = 0, lastY = 0;
+  Pixel* const compositeBits = s.composite.Data();
+  Pixel* const layerBits = s.layer.Data();
+  const size_t stride = static_cast<size_t>(s.width);
   for (int64_t i = first; i <= last; ++i) {
     if (minor >= 0 && minor < minorLimit) {
       const int px = static_cast<int>(xMajor ? major : minor), py = static_cast<int>(xMajor ? minor : major);
-      reinterpret_cast<QRgb*>(compositeBits + py * compositeStride)[px] = colour;
-      reinterpret_cast<QRgb*>(layerBits + py * layerStride)[px] = colour;
-      if (!drawn) firstPixel = QPoint(px, py);
-      lastPixel = QPoint(px, py);
+      const size_t at = static_cast<size_t>(py) * stride + static_cast<size_t>(px);
+      compositeBits[at] = colour;
+      layerBits[at] = colour;
+      if (!drawn) {
+        firstX = px;
+        firstY = py;
+      }
+      lastX = px;
+      lastY = py;
       drawn = true;
     }
     major += sm;
@@ -209,7 +215,10 @@ void ThinLine(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRg
       --minor;
     }
   }
-  if (drawn) touched = QRect(firstPixel, lastPixel).normalized();
+  if (drawn) {
+    const int left = std::min(firstX, lastX), top = std::min(firstY, lastY);
+    touched = {left, top, std::max(firstX, lastX) - left + 1, std::max(firstY, lastY) - top + 1};
+  }
 }
 
 // Cuts the segment to the rectangle (Liang-Barsky); false when nothing is left.
@@ -241,42 +250,36 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, do
   return true;
 }
 
-void WideLine(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRgb colour, int width,
-              QRect& touched) {
+void WideLine(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Pixel colour, int width,
+              PixelRect& touched) {
   // The line is centred on the pixel centres; the part further than the pen's reach from
   // the canvas is cut off first, so that far-off points never reach the rasteriser.
   double ax = x0 + 0.5, ay = y0 + 0.5, bx = x1 + 0.5, by = y1 + 0.5;
   const double reach = width / 2.0 + 2;
   if (!ClipSegment(ax, ay, bx, by, -reach, -reach, s.width + reach, s.height + reach)) return;
-  QPen pen(QColor::fromRgb(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  for (QImage* image : {&s.composite, &s.layer}) {
-    QPainter painter(image);
-    painter.setPen(pen);
-    painter.drawLine(QPointF(ax, ay), QPointF(bx, by));
-  }
-  QRectF box = QRectF(QPointF(ax, ay), QPointF(bx, by)).normalized().adjusted(-reach, -reach, reach, reach);
-  touched = box.toAlignedRect() & QRect(0, 0, s.width, s.height);
+  PixelImage* const targets[] = {&s.composite, &s.layer};
+  touched = FillWideLine(targets, 2, ax, ay, bx, by, width, colour);
 }
 
 }  // namespace
 
 // --- Internals ---------------------------------------------------------------------------
 
-void MarkDirty(PanelState& s, const QRect& area) {
-  if (!s.display || area.isEmpty()) return;
-  s.dirty |= area & QRect(0, 0, s.width, s.height);
+void MarkDirty(PanelState& s, const PixelRect& area) {
+  if (!s.display || area.Empty()) return;
+  s.dirty = s.dirty.United(area.Intersected(s.composite.Rect()));
 }
 
 void MarkAllDirty(PanelState& s) {
-  if (s.display) s.dirty = QRect(0, 0, s.width, s.height);
+  if (s.display) s.dirty = s.composite.Rect();
 }
 
 void ShowChanges(PanelState& s) {
-  if (!s.display || s.dirty.isEmpty()) return;
+  if (!s.display || s.dirty.Empty()) return;
   auto now = std::chrono::steady_clock::now();
   if (now - s.lastPaint >= s.frameInterval) {
-    QRect area = s.dirty;
-    s.dirty = QRect();
+    PixelRect area = s.dirty;
+    s.dirty = PixelRect();
     s.lastPaint = now;
     s.display->PaintNow(area);
   } else if (!s.repaintScheduled) {
@@ -291,13 +294,13 @@ void RequestRepaint(PanelState& s) {
   ShowChanges(s);
 }
 
-void DrawLinePixels(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRgb colour, int width) {
-  QRect touched;
+void DrawLinePixels(PanelState& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Pixel colour, int width) {
+  PixelRect touched;
   if (width <= 1)
     ThinLine(s, x0, y0, x1, y1, colour, touched);
   else
     WideLine(s, x0, y0, x1, y1, colour, width, touched);
-  if (!touched.isEmpty()) {
+  if (!touched.Empty()) {
     MarkDirty(s, touched);
     ShowChanges(s);
   }
@@ -307,7 +310,7 @@ void Stroke(PanelState& s, double ax, double ay, double bx, double by) {
   if (s.pen != PenState::Down) return;
   // A point that is not a finite number has no pixel: a line to it draws nothing.
   if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
-  QRgb colour = PixelOf(s.eraser ? s.eraserColor : s.penColor);
+  Pixel colour = PixelOf(s.eraser ? s.eraserColor : s.penColor);
   DrawLinePixels(s, PixelColumn(s, ax), PixelRow(s, ay), PixelColumn(s, bx), PixelRow(s, by), colour, s.penWidth);
 }
 
@@ -345,8 +348,8 @@ void SetPositionQuietly(PanelState& s, double px, double py) {
 void RebuildBackground(PanelState& s, bool withPicture) {
   const bool picture = withPicture && !s.pictureData.empty();
   if (!picture && s.eraser) return;
-  s.composite.fill(PixelOf(s.backgroundColor));
-  if (picture && !s.picture.isNull())
+  s.composite.Fill(PixelOf(s.backgroundColor));
+  if (picture && !s.picture.Empty())
     DrawPictureLayout(s, s.picture, 0, 0, s.width, s.height, s.pictureLayout, false);
   OverlayLayer(s);
   s.eraserColor = s.backgroundColor;
@@ -356,8 +359,9 @@ void RebuildBackground(PanelState& s, bool withPicture) {
 
 // --- Creation, window and painting ---------------------------------------------------------
 
-TurtlePanel::TurtlePanel(int width, int height) : state_(std::make_unique<PanelState>()) {
+TurtlePanel::TurtlePanel(int width, int height, PanelServices services) : state_(std::make_unique<PanelState>()) {
   PanelState& s = *state_;
+  s.services = services;
   // The main window's design values, set before the first size so that it fills each image
   // once, the canvas with the background colour: a runner that draws one line pays for
   // little else.
@@ -366,7 +370,7 @@ TurtlePanel::TurtlePanel(int width, int height) : state_(std::make_unique<PanelS
   s.penColor = s.fillColor = 0;
   s.backgroundProperty = s.backgroundColor = 0xC06000;
   s.penSizeProperty = s.penWidth = 1;
-  Resize(width, height);
+  if (!Resize(width, height)) throw std::bad_alloc();
   LoadSpriteFrames(s);
 }
 
@@ -374,55 +378,56 @@ TurtlePanel::~TurtlePanel() = default;
 
 void TurtlePanel::SetDisplay(TurtleDisplay* display) {
   state_->display = display;
-  state_->dirty = QRect();
+  state_->dirty = PixelRect();
   state_->repaintScheduled = false;
 }
 
-void TurtlePanel::Resize(int width, int height) {
+bool TurtlePanel::Resize(int width, int height) {
   PanelState& s = *state_;
-  s.width = std::max(width, 1);
-  s.height = std::max(height, 1);
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  // Both images are made before either replaces the old one, and a size that does not fit
+  // in the memory the script may use is refused before the memory is touched: the drawing
+  // never meets an image that is not there.
+  const uint64_t bytes = uint64_t{static_cast<uint32_t>(width)} * static_cast<uint32_t>(height) * sizeof(Pixel);
+  if (!FitsScriptMemory(bytes, 2)) return false;
+  PixelImage composite, layer;
+  if (!composite.Allocate(width, height) || !layer.Allocate(width, height)) return false;
+  s.composite = std::move(composite);
+  s.layer = std::move(layer);
+  s.width = width;
+  s.height = height;
   s.originX = s.halfWidth = s.width / 2;
   s.originY = s.halfHeight = s.height / 2;
-  s.composite = QImage(s.width, s.height, QImage::Format_RGB32);
-  s.layer = QImage(s.width, s.height, QImage::Format_RGB32);
   // The clear fills each new image once: the layer with the key colour and the composite
   // with the background colour, also with the eraser on, and then brings back the picture.
   ClearScreen();
+  return true;
 }
 
 int TurtlePanel::Width() const { return state_->width; }
 int TurtlePanel::Height() const { return state_->height; }
 
-void TurtlePanel::Paint(QPainter& painter, const QRect& area) const {
-  const PanelState& s = *state_;
-  QRect visible = area & QRect(0, 0, s.width, s.height);
-  if (!visible.isEmpty()) painter.drawImage(visible.topLeft(), s.composite, visible);
-  QPoint topLeft;
-  QImage sprite = TurnedSprite(s, topLeft);
-  if (!sprite.isNull() && QRect(topLeft, sprite.size()).intersects(visible)) {
-    painter.save();
-    painter.setClipRect(visible);
-    painter.drawImage(topLeft, sprite);
-    painter.restore();
-  }
-  s.repaintScheduled = false;
+PixelImage TurtlePanel::TurnedSprite(int& left, int& top) const {
+  // The window paints the sprite now: a repaint put off until then has happened.
+  state_->repaintScheduled = false;
+  return tavrel::TurnedSprite(*state_, left, top);
 }
 
-QImage TurtlePanel::RenderWithSprite() const {
+PixelImage TurtlePanel::RenderWithSprite() const {
   const PanelState& s = *state_;
-  QImage out = s.composite.copy();
-  QPoint topLeft;
-  QImage sprite = TurnedSprite(s, topLeft);
-  if (sprite.isNull()) return out;
-  for (int j = 0; j < sprite.height(); ++j) {
-    int row = topLeft.y() + j;
+  PixelImage out = s.composite;
+  int left = 0, top = 0;
+  const PixelImage sprite = tavrel::TurnedSprite(s, left, top);
+  if (sprite.Empty() || out.Empty()) return out;
+  for (int j = 0; j < sprite.Height(); ++j) {
+    const int row = top + j;
     if (row < 0 || row >= s.height) continue;
-    const QRgb* from = reinterpret_cast<const QRgb*>(sprite.constScanLine(j));
-    QRgb* to = reinterpret_cast<QRgb*>(out.scanLine(row));
-    for (int i = 0; i < sprite.width(); ++i) {
-      int column = topLeft.x() + i;
-      if (column >= 0 && column < s.width && qAlpha(from[i]) != 0) to[column] = from[i] | 0xFF000000u;
+    const Pixel* from = sprite.Row(j);
+    Pixel* to = out.Row(row);
+    for (int i = 0; i < sprite.Width(); ++i) {
+      const int column = left + i;
+      if (column >= 0 && column < s.width && (from[i] >> 24) != 0) to[column] = from[i] | kOpaque;
     }
   }
   return out;
@@ -430,9 +435,9 @@ QImage TurtlePanel::RenderWithSprite() const {
 
 void TurtlePanel::FlushDisplay() {
   PanelState& s = *state_;
-  if (!s.display || s.dirty.isEmpty()) return;
-  QRect area = s.dirty;
-  s.dirty = QRect();
+  if (!s.display || s.dirty.Empty()) return;
+  PixelRect area = s.dirty;
+  s.dirty = PixelRect();
   s.lastPaint = std::chrono::steady_clock::now();
   s.display->PaintNow(area);
 }
@@ -441,8 +446,8 @@ void TurtlePanel::SetFrameInterval(int milliseconds) {
   state_->frameInterval = std::chrono::milliseconds(std::max(milliseconds, 0));
 }
 
-const QImage& TurtlePanel::CompositeImage() const { return state_->composite; }
-const QImage& TurtlePanel::StrokeLayer() const { return state_->layer; }
+const PixelImage& TurtlePanel::CompositeImage() const { return state_->composite; }
+const PixelImage& TurtlePanel::StrokeLayer() const { return state_->layer; }
 
 // --- Movement ------------------------------------------------------------------------------
 

@@ -1,42 +1,39 @@
 // The turtle's sprite: the ten built-in frame strips, the custom frames, the animation
 // timer and the frame turned to the heading. The sprite is drawn only when the window is
 // painted; it never enters the canvas images.
-#include <QFile>
 #include <algorithm>
 #include <cmath>
 
-#include "turtle/panel_state.h"
-#include "turtle/picture_decoder.h"
+#include "turtle_core/panel_state.h"
 
 namespace tavrel {
 
 namespace {
 
 struct SpriteStrip {
-  const char* resource;
+  const char* name;
   int frameWidth, frameHeight, frames;
 };
 
 // Indexed by the sprite set (1 to 10).
 const SpriteStrip kStrips[] = {
     {nullptr, 0, 0, 0},
-    {":/sprites/TURTLE.bmp", 20, 25, 4},
-    {":/sprites/BUTT.bmp", 32, 29, 10},
-    {":/sprites/TANK.bmp", 32, 36, 3},
-    {":/sprites/R_AER.bmp", 29, 37, 6},
-    {":/sprites/B_AER.bmp", 29, 37, 6},
-    {":/sprites/CAR.bmp", 28, 40, 2},
-    {":/sprites/ROBOT.bmp", 25, 18, 3},
-    {":/sprites/B_ROBOT.bmp", 38, 36, 2},
-    {":/sprites/LADYBUG.bmp", 25, 30, 3},
-    {":/sprites/BALLOON.bmp", 39, 56, 2},
+    {"TURTLE", 20, 25, 4},
+    {"BUTT", 32, 29, 10},
+    {"TANK", 32, 36, 3},
+    {"R_AER", 29, 37, 6},
+    {"B_AER", 29, 37, 6},
+    {"CAR", 28, 40, 2},
+    {"ROBOT", 25, 18, 3},
+    {"B_ROBOT", 38, 36, 2},
+    {"LADYBUG", 25, 30, 3},
+    {"BALLOON", 39, 56, 2},
 };
 
-void SplitStrip(PanelState& s, const QImage& strip, int frameWidth, int frameHeight, int count) {
-  if (strip.isNull() || frameWidth <= 0 || frameHeight <= 0) return;
-  QImage rgb = strip.convertToFormat(QImage::Format_RGB32);
-  for (int i = 0; i < count && (i + 1) * frameWidth <= rgb.width(); ++i)
-    s.frames.push_back(rgb.copy(i * frameWidth, 0, frameWidth, std::min(frameHeight, rgb.height())));
+void SplitStrip(PanelState& s, const PixelImage& strip, int frameWidth, int frameHeight, int count) {
+  if (strip.Empty() || frameWidth <= 0 || frameHeight <= 0) return;
+  for (int i = 0; i < count && (i + 1) * frameWidth <= strip.Width(); ++i)
+    s.frames.push_back(strip.Copy({i * frameWidth, 0, frameWidth, std::min(frameHeight, strip.Height())}));
 }
 
 }  // namespace
@@ -74,18 +71,18 @@ void Rotation::SourceOf(int64_t i, int64_t j, int64_t& column, int64_t& row) con
   row = static_cast<int64_t>(std::floor(y));
 }
 
-QImage RotateImage(const QImage& source, double degrees, QRgb outside) {
-  Rotation rotation(source.width(), source.height(), degrees);
-  if (rotation.dw <= 0 || rotation.dh <= 0) return QImage();
-  QImage src = source.convertToFormat(QImage::Format_RGB32);
-  QImage out(static_cast<int>(rotation.dw), static_cast<int>(rotation.dh), QImage::Format_RGB32);
-  for (int j = 0; j < out.height(); ++j) {
-    QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(j));
-    for (int i = 0; i < out.width(); ++i) {
+PixelImage RotateImage(const PixelImage& source, double degrees, Pixel outside) {
+  Rotation rotation(source.Width(), source.Height(), degrees);
+  PixelImage out;
+  if (rotation.dw <= 0 || rotation.dh <= 0 || !out.Allocate(static_cast<int>(rotation.dw), static_cast<int>(rotation.dh)))
+    return out;
+  for (int j = 0; j < out.Height(); ++j) {
+    Pixel* line = out.Row(j);
+    for (int i = 0; i < out.Width(); ++i) {
       int64_t column, row;
       rotation.SourceOf(i, j, column, row);
-      line[i] = (column >= 0 && column < src.width() && row >= 0 && row < src.height())
-                    ? reinterpret_cast<const QRgb*>(src.constScanLine(static_cast<int>(row)))[column]
+      line[i] = (column >= 0 && column < source.Width() && row >= 0 && row < source.Height())
+                    ? source.At(static_cast<int>(column), static_cast<int>(row))
                     : outside;
     }
   }
@@ -95,63 +92,52 @@ QImage RotateImage(const QImage& source, double degrees, QRgb outside) {
 void LoadSpriteFrames(PanelState& s) {
   s.frames.clear();
   if (s.spriteSet == 0) {
-    QImage strip = DecodePicture(s.customFrames);
-    if (!strip.isNull()) SplitStrip(s, strip, strip.height(), strip.height(), strip.width() / strip.height());
+    const PixelImage strip = DecodePicture(s, s.customFrames);
+    if (!strip.Empty()) SplitStrip(s, strip, strip.Height(), strip.Height(), strip.Width() / strip.Height());
     return;
   }
+  if (!s.services.sprites) return;
   const SpriteStrip& strip = kStrips[s.spriteSet];
-  SplitStrip(s, QImage(QString::fromLatin1(strip.resource)), strip.frameWidth, strip.frameHeight, strip.frames);
+  SplitStrip(s, s.services.sprites->Strip(strip.name), strip.frameWidth, strip.frameHeight, strip.frames);
 }
 
 namespace {
 
 // Where the turned frame lands: centred on the turtle.
-QPoint SpriteTopLeft(const PanelState& s, int64_t dw, int64_t dh) {
-  int64_t left = TruncateSaturated(s.x - static_cast<double>(dw / 2) + s.originX);
-  int64_t top = TruncateSaturated(s.originY - (static_cast<double>(dh / 2) + s.y));
-  return QPoint(static_cast<int>(std::clamp<int64_t>(left, -1000000, 1000000)),
-                static_cast<int>(std::clamp<int64_t>(top, -1000000, 1000000)));
+void SpriteTopLeft(const PanelState& s, int64_t dw, int64_t dh, int& left, int& top) {
+  left = static_cast<int>(std::clamp<int64_t>(TruncateSaturated(s.x - static_cast<double>(dw / 2) + s.originX), -1000000, 1000000));
+  top = static_cast<int>(std::clamp<int64_t>(TruncateSaturated(s.originY - (static_cast<double>(dh / 2) + s.y)), -1000000, 1000000));
 }
 
 }  // namespace
 
-QRect SpriteArea(const PanelState& s) {
-  if (!s.visible || s.frame < 0 || s.frame >= static_cast<int32_t>(s.frames.size())) return QRect();
-  const QImage& frame = s.frames[s.frame];
-  Rotation rotation(frame.width(), frame.height(), s.heading);
-  return QRect(SpriteTopLeft(s, rotation.dw, rotation.dh), QSize(rotation.dw, rotation.dh));
+PixelRect SpriteArea(const PanelState& s) {
+  if (!s.visible || s.frame < 0 || s.frame >= static_cast<int32_t>(s.frames.size())) return PixelRect();
+  const PixelImage& frame = s.frames[s.frame];
+  Rotation rotation(frame.Width(), frame.Height(), s.heading);
+  PixelRect area{0, 0, static_cast<int>(rotation.dw), static_cast<int>(rotation.dh)};
+  SpriteTopLeft(s, rotation.dw, rotation.dh, area.x, area.y);
+  return area;
 }
 
-QImage TurnedSprite(const PanelState& s, QPoint& topLeft) {
-  if (!s.visible || s.frame < 0 || s.frame >= static_cast<int32_t>(s.frames.size())) return QImage();
-  QImage turned = RotateImage(s.frames[s.frame], s.heading, 0xFFFFFFFF);
-  if (turned.isNull()) return turned;
-  topLeft = SpriteTopLeft(s, turned.width(), turned.height());
+PixelImage TurnedSprite(const PanelState& s, int& left, int& top) {
+  if (!s.visible || s.frame < 0 || s.frame >= static_cast<int32_t>(s.frames.size())) return PixelImage();
+  PixelImage turned = RotateImage(s.frames[s.frame], s.heading, kWhitePixel);
+  if (turned.Empty()) return turned;
+  SpriteTopLeft(s, turned.Width(), turned.Height(), left, top);
   // White is transparent.
-  QImage out = turned.convertToFormat(QImage::Format_ARGB32);
-  for (int j = 0; j < out.height(); ++j) {
-    QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(j));
-    for (int i = 0; i < out.width(); ++i)
-      if ((line[i] & 0xFFFFFFu) == 0xFFFFFFu) line[i] = 0;
-  }
-  return out;
+  Pixel* pixel = turned.Data();
+  for (size_t i = 0; i < turned.PixelCount(); ++i)
+    pixel[i] = (pixel[i] & 0xFFFFFFu) == 0xFFFFFFu ? 0 : (pixel[i] | kOpaque);
+  return turned;
 }
 
 void UpdateAnimationTimer(PanelState& s) {
-  if (s.animationRunning && s.animationInterval != 0) {
-    if (!s.timer) {
-      s.timer = std::make_unique<QTimer>();
-      PanelState* state = &s;
-      QObject::connect(s.timer.get(), &QTimer::timeout, s.timer.get(), [state] {
-        if (state->frames.empty()) return;
-        if (state->visible) state->frame = (state->frame + 1) % static_cast<int32_t>(state->frames.size());
-        RequestRepaint(*state);
-      });
-    }
-    s.timer->start(s.animationInterval);
-  } else if (s.timer) {
-    s.timer->stop();
-  }
+  if (!s.clock) return;
+  if (s.animationRunning && s.animationInterval != 0)
+    s.clock->Start(s.animationInterval);
+  else
+    s.clock->Stop();
 }
 
 // --- Operations --------------------------------------------------------------------------
@@ -217,6 +203,12 @@ void TurtlePanel::SetCurrentFrame(int32_t frame) {
   RequestRepaint(s);
   s.frame = (frame > 0 && frame <= static_cast<int32_t>(s.frames.size()) - 1) ? frame : 0;
   RequestRepaint(s);
+}
+
+void TurtlePanel::SetAnimationClock(AnimationClock* clock) {
+  if (state_->clock) state_->clock->Stop();
+  state_->clock = clock;
+  UpdateAnimationTimer(*state_);
 }
 
 void TurtlePanel::SetAnimationRunning(bool running) {

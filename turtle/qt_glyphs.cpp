@@ -1,4 +1,6 @@
-// Text along the heading and the font it is written in.
+// Qt's fonts as the canvas's glyph source (turtle/qt_glyphs.h).
+#include "turtle/qt_glyphs.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -8,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "turtle/panel_state.h"
 #include "turtle/qt_text.h"
 
 namespace tavrel {
@@ -76,21 +77,23 @@ QString TextUpTo(const QString& text, const QFontMetricsF& metrics, double limit
   return text;
 }
 
-void TurtlePanel::WriteText(std::string_view text) {
-  PanelState& s = *state_;
-  const double heading = std::isfinite(s.heading) ? s.heading : 0;
-  s.font.escapement = static_cast<int32_t>(std::trunc(450 - heading)) * 10;
-  if (text.empty() || !FontsAvailable()) return;
-  const QRgb colour = PixelOf(s.eraser ? s.backgroundColor : s.penColor);
-  const QFont font = QtFont(s.font);
+std::string QtGlyphSource::InstalledFace(std::string_view face) {
+  const QString family = InstalledFamily(FromGbk(face));
+  return family.isEmpty() ? std::string() : ToGbk(family);
+}
+
+PixelRect QtGlyphSource::DrawText(std::string_view text, const TextFont& f, Pixel colour, int64_t column, int64_t row,
+                                  PixelImage* const* images, int imageCount) {
+  if (text.empty() || imageCount <= 0 || images[0]->Empty() || !FontsAvailable()) return PixelRect();
+  const int canvasWidth = images[0]->Width(), canvasHeight = images[0]->Height();
+  const QFont font = QtFont(f);
   const QFontMetricsF metrics(font);
-  // The top-left corner of the first character cell sits on the turtle's pixel, and the
-  // text turns about it, counter-clockwise by the escapement.
-  const double px = static_cast<double>(PixelColumn(s, s.x)), py = static_cast<double>(PixelRow(s, s.y));
+  // The text turns about the top-left corner of its first character cell,
+  // counter-clockwise by the escapement.
   QTransform transform;
-  transform.translate(px, py);
-  transform.rotate(-s.font.escapement / 10.0);
-  const QRectF canvas(0, 0, s.width, s.height);
+  transform.translate(static_cast<double>(column), static_cast<double>(row));
+  transform.rotate(-f.escapement / 10.0);
+  const QRectF canvas(0, 0, canvasWidth, canvasHeight);
   // Only the characters that can reach the canvas are laid out: the rest of a text of
   // millions of characters would cost seconds and gigabytes and show nothing.
   const double farthest = transform.inverted().mapRect(canvas).right() + metrics.maxWidth() + metrics.height();
@@ -99,47 +102,22 @@ void TurtlePanel::WriteText(std::string_view text) {
   // Cut to the canvas while still in floating point: the turtle can stand far beyond the
   // range of whole pixel coordinates.
   const QRectF box = transform.mapRect(cell).adjusted(-2, -2, 2, 2);
-  if (!box.intersects(canvas)) return;
-  const QRect reach = (box & canvas).toAlignedRect() & QRect(0, 0, s.width, s.height);
-  if (reach.isEmpty()) return;
-  for (QImage* image : {&s.composite, &s.layer}) {
-    QPainter painter(image);
+  if (!box.intersects(canvas)) return PixelRect();
+  const QRect reach = (box & canvas).toAlignedRect() & QRect(0, 0, canvasWidth, canvasHeight);
+  if (reach.isEmpty()) return PixelRect();
+  // Qt paints straight into the canvas's pixels. Decorations such as an underline across
+  // turned text come out smoothed, and are blended with what lies below them.
+  for (int i = 0; i < imageCount; ++i) {
+    QImage image(reinterpret_cast<uchar*>(images[i]->Data()), images[i]->Width(), images[i]->Height(),
+                 static_cast<qsizetype>(images[i]->Width()) * 4, QImage::Format_RGB32);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setFont(font);
     painter.setPen(QColor::fromRgb(colour));
     painter.setTransform(transform);
     painter.drawText(QPointF(0, metrics.ascent()), string);
   }
-  MarkDirty(s, reach);
-  ShowChanges(s);
-}
-
-void TurtlePanel::SetFont(const FontSpec& requested) {
-  PanelState& s = *state_;
-  if (requested.name.size() >= 64) return;
-  s.font.face = requested.name;
-  const QString family = InstalledFamily(FromGbk(requested.name));
-  if (!family.isEmpty()) s.font.face = ToGbk(family);
-  s.font.height = requested.size;
-  s.font.width = requested.size;
-  s.font.orientation = requested.angle;
-  s.font.weight = requested.bold ? 700 : 400;
-  s.font.italic = requested.italic;
-  s.font.underline = requested.underline;
-  s.font.strikeout = requested.strikeout;
-}
-
-FontSpec TurtlePanel::GetFont() const {
-  const TextFont& f = state_->font;
-  FontSpec font;
-  font.angle = f.orientation;
-  font.bold = f.weight == 700;
-  font.italic = f.italic;
-  font.strikeout = f.strikeout;
-  font.underline = f.underline;
-  font.size = f.width;
-  font.name = f.face;
-  return font;
+  return {reach.x(), reach.y(), reach.width(), reach.height()};
 }
 
 }  // namespace tavrel

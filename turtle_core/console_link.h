@@ -1,6 +1,6 @@
 // The console window's controls that the turtle built-ins keep in step with what a script
 // sets (pen down, eraser, pen colour, background colour, pen size, drawing mode). The
-// workbench puts its console window into its bindings (turtle/bindings.h).
+// workbench puts its console window into its bindings (turtle_core/bindings.h).
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 // 24-bit uncompressed BMP files of the canvas or of a window snapshot, for 保存图形 and
-// the runner. The header is free of Qt includes so that the built-ins can use it.
+// the runner.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-class QImage;
+#include "turtle_core/pixels.h"
 
 namespace tavrel {
 
@@ -19,8 +19,8 @@ constexpr uint64_t Bmp24FileBytes(uint32_t width, uint32_t height) {
   return kBmp24HeaderBytes + ((static_cast<uint64_t>(width) * 3 + 3) & ~3ull) * height;
 }
 
-// The bytes of a 24-bit uncompressed BMP file of the image; "" for a null image.
-std::string EncodeBmp24(const QImage& image);
+// The bytes of a 24-bit uncompressed BMP file of the image; "" for an empty image.
+std::string EncodeBmp24(const PixelImage& image);
 // The panel's canvas with the sprite on it.
 std::string EncodeCanvasBmp(const TurtlePanel& panel);
 // The snapshot of the source; "" when it gives none.
