@@ -48,7 +48,8 @@ inline std::filesystem::path CanvasModuleFolder(const std::filesystem::path& run
 
 // The module's one entry point, a function of this type under this name: it makes the Qt
 // application from the program's own arguments (Qt takes its options from them) and a
-// canvas of the given size. Both live until the process ends.
+// canvas of the given size. Both live until the process ends. Throws std::bad_alloc when
+// the canvas does not fit in memory.
 using OpenRunnerCanvas = RunnerCanvas* (*)(int* argc, char** argv, int width, int height);
 inline constexpr char kOpenRunnerCanvasSymbol[] = "tavrel_open_runner_canvas";
 
