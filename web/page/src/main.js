@@ -99,6 +99,7 @@ function startWorker() {
         case 'ready':
           showFiles(data.files);
           if (data.standIn) document.body.dataset.standIn = 'true';
+          if (!data.kept) appendConsole('注意：这个浏览器不能保存“我的文件”，关掉或刷新页面以后，文件就没有了。\n');
           resolve();
           break;
         case 'console': appendConsole(data.text); break;

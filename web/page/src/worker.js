@@ -51,8 +51,8 @@ const fileOperations = {
 
 onmessage = async ({ data }) => {
   switch (data.type) {
-    case 'start':
-      tavrel = await createTavrel({
+    case 'start': {
+      const options = {
         onConsole: (text) => postMessage({ type: 'console', text }),
         onMessageBox: (title, text, style) => ask({ type: 'messageBox', title, text, style }),
         onInputBox: (prompt, initial, title, mode) => ask({ type: 'inputBox', prompt, initial, title, mode }),
@@ -61,10 +61,20 @@ onmessage = async ({ data }) => {
         persist: data.persist,
         width: data.width,
         height: data.height,
-      });
-      postMessage({ type: 'ready', files: listFolder(), standIn: Boolean(tavrel.standIn) });
+      };
+      // Where the browser cannot keep the folder (no IndexedDB, or it fails), scripts
+      // still run, with a folder that lasts for this visit.
+      let kept = data.persist;
+      try {
+        tavrel = await createTavrel(options);
+      } catch {
+        kept = false;
+        tavrel = await createTavrel({ ...options, persist: false });
+      }
+      postMessage({ type: 'ready', files: listFolder(), standIn: Boolean(tavrel.standIn), kept });
       tavrel.frame();
       break;
+    }
     case 'run': {
       const result = await tavrel.run(data.source, data.name);
       postMessage({ type: 'done', result, files: listFolder() });
