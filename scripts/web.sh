@@ -29,8 +29,18 @@ esac
 scripts/install-deps.sh
 
 # The WebAssembly module: build-web/tavrel.mjs and tavrel-engine.mjs.
+# Debian's emscripten runs its tools with the system's node, which finds emscripten's own
+# JavaScript packages only through NODE_PATH. Its libraries come prebuilt in its frozen
+# cache (/usr/share/emscripten/cache), so a fresh machine builds without building them.
 build_module() {
-  :
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
+  if [ ! -f build-web/obj/CMakeCache.txt ]; then
+    emcmake cmake -S . -B build-web/obj "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+      -DTAVREL_WEB_OUTPUT_DIR="$PWD/build-web"
+  fi
+  cmake --build build-web/obj --parallel "$(nproc)"
 }
 
 # The page's folder: the native build gives the data (the reference, the lessons with
