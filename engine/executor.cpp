@@ -8,6 +8,7 @@
 
 #include "engine/bindings.h"
 #include "engine/errors.h"
+#include "engine/memory_limit.h"
 #include "engine/run.h"
 #include "engine/run_state.h"
 
@@ -131,6 +132,8 @@ std::string ScriptExecutor::Run(std::shared_ptr<LoadedScript> script) {
   returnValue_.clear();
   script_ = std::move(script);
   LoadedScript& lines = *script_;
+  // The plan of a line in its first run, kept while the line runs.
+  std::unique_ptr<const CompiledLine> onceLinePlan;
   ForgetNamePlaces();
   lineCount_ = lines.LineCount();
   currentLine_ = 0;
@@ -167,10 +170,11 @@ std::string ScriptExecutor::Run(std::shared_ptr<LoadedScript> script) {
     }
 
     // A script can ask for more memory than there is (a text doubled in a loop, an array of
-    // two thousand million members). The line then fails like any other line, so that the
-    // workbench keeps running and keeps the user's text.
+    // two thousand million members), at once or a piece at a time. The line then fails like
+    // any other line, so that the workbench keeps running and keeps the user's text.
     try {
-      RunLine(lines.Compiled(currentLine_));
+      RunLine(lines.Compiled(currentLine_, onceLinePlan));
+      CheckScriptMemory();
     } catch (const std::bad_alloc&) {
       ReleaseLineResults();
       if (!HasError()) SetError(std::string(kErrorOutOfMemory));

@@ -63,7 +63,9 @@ CallTarget ResolveCallTarget(std::string name) {
 // Writes down the calls that the reducer makes, as the steps of a plan.
 class PlanRecorder {
  public:
-  explicit PlanRecorder(CompiledLine& line) : line_(line) {}
+  explicit PlanRecorder(CompiledLine& line) : line_(line) {
+    for (int32_t& target : operatorTargets_) target = -1;
+  }
 
   bool ErrorSet() {
     Add({.kind = PlanStep::Kind::CheckError});
@@ -98,7 +100,7 @@ class PlanRecorder {
 
  private:
   int32_t OperatorTarget(Builtin builtin) {
-    int32_t& target = line_.operatorTargets_[static_cast<int>(builtin)];
+    int32_t& target = operatorTargets_[static_cast<int>(builtin)];
     if (target < 0) {
       line_.targets_.push_back(ResolveCallTarget(std::string(kBuiltinNames[static_cast<int>(builtin)])));
       target = static_cast<int32_t>(line_.targets_.size()) - 1;
@@ -121,6 +123,8 @@ class PlanRecorder {
   void Add(PlanStep step) { line_.steps_.push_back(step); }
 
   CompiledLine& line_;
+  // The target of each operator's built-in, resolved once per line; -1 before.
+  int32_t operatorTargets_[kBuiltinCount];
 };
 
 CompiledLine::CompiledLine(const std::vector<Token>& tokens, int32_t* nameCount) {
@@ -139,8 +143,6 @@ CompiledLine::CompiledLine(const std::vector<Token>& tokens, int32_t* nameCount)
   Operand& plus = literals_.emplace_back();
   plus.kind = TokenKind::Operator;
   plus.value.SetText("+");
-  for (int32_t& target : operatorTargets_) target = -1;
-
   PlanRecorder recorder(*this);
   Reducer<PlanRecorder>(recorder, tokens_).Run();
 
@@ -181,6 +183,10 @@ CompiledLine::CompiledLine(const std::vector<Token>& tokens, int32_t* nameCount)
       step.kind = PlanStep::Kind::Flow;
     }
   }
+  // A plan is kept as long as its script: without the room that growing left over.
+  steps_.shrink_to_fit();
+  targets_.shrink_to_fit();
+  callOperands_.shrink_to_fit();
 }
 
 // Rewrites a line from its start while it runs, taking the results of the calls that the

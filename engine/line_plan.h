@@ -78,8 +78,6 @@ class CompiledLine {
   const std::vector<PlanStep>& Steps() const { return steps_; }
   const std::vector<CallTarget>& Targets() const { return targets_; }
   const std::vector<int32_t>& CallOperands() const { return callOperands_; }
-  // The target of an operator's built-in (resolved once per line).
-  int32_t OperatorTarget(Builtin builtin) const { return operatorTargets_[static_cast<int>(builtin)]; }
 
  private:
   friend class PlanRecorder;
@@ -89,7 +87,6 @@ class CompiledLine {
   std::vector<PlanStep> steps_;
   std::vector<CallTarget> targets_;
   std::vector<int32_t> callOperands_;
-  int32_t operatorTargets_[kBuiltinCount];
   int32_t resultCount_ = 0;
 };
 

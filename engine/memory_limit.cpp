@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <malloc.h>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -135,6 +136,16 @@ bool FitsScriptMemory(uint64_t bytes, uint32_t copies) {
 
 void EnsureScriptMemory(uint64_t bytes, uint32_t copies) {
   if (!FitsScriptMemory(bytes, copies)) throw std::bad_alloc();
+}
+
+uint64_t g_nextMemoryLook = 0;
+
+void LookAtScriptMemory() {
+  g_nextMemoryLook = BytesAllocated() + kMemoryLookStep;
+  if (AvailableMemory() >= kMemoryReserve) return;
+  // Memory the script has freed may still be held by the allocator and count as used.
+  malloc_trim(0);
+  if (AvailableMemory() < kMemoryReserve) throw std::bad_alloc();
 }
 
 void AppendScriptText(std::string& text, std::string_view piece) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/allocator.h"
+
 namespace tavrel {
 
 // A text on its way from a built-in into a variable is held up to five times at once: the
@@ -28,6 +30,22 @@ bool FitsScriptMemory(uint64_t bytes, uint32_t copies = 2);
 // memory.limit_in_bytes less memory.usage_in_bytes, both without the file cache that the
 // kernel reclaims first), and the machine's available memory.
 uint64_t AvailableMemory();
+
+// What a script holds in total is looked at every kMemoryLookStep bytes that the program
+// asks for (BytesAllocated), after the line that asked; the line fails when less than
+// kMemoryReserve is left then. The reserve covers what one line may take between two looks
+// without a check of its own: a few copies of a value under the 16 MiB that
+// EnsureScriptMemory lets pass, and the next look's step.
+inline constexpr uint64_t kMemoryLookStep = uint64_t{8} << 20;
+inline constexpr uint64_t kMemoryReserve = uint64_t{96} << 20;
+
+// Throws std::bad_alloc when, at a look, the memory left is below kMemoryReserve. Cheap
+// between looks: the executor calls it after every line.
+void LookAtScriptMemory();
+extern uint64_t g_nextMemoryLook;
+inline void CheckScriptMemory() {
+  if (BytesAllocated() >= g_nextMemoryLook) LookAtScriptMemory();
+}
 
 // Appends `piece` to a text that becomes a script's value, checking first with
 // EnsureScriptMemory (kTextCopies) whenever the text must grow.

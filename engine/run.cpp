@@ -3,12 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <thread>
 #include <unistd.h>
 
 #include "engine/bindings.h"
 #include "engine/console_messages.h"
 #include "engine/context.h"
+#include "engine/errors.h"
 #include "engine/executor.h"
 #include "engine/inspection.h"
 #include "engine/paths.h"
@@ -38,12 +40,16 @@ RunOutcome RunInFreshPool(const RunRequest& request) {
   g_firstError = ScriptError{};
   g_stopFlag.store(false, std::memory_order_relaxed);
   try {
-    outcome.result = DispatchScript(std::string(), request.normalised ? std::string(request.text)
-                                                                      : NormaliseText(request.text, false), {});
+    outcome.result = DispatchScript(
+        std::string(), request.normalised ? std::string(request.text) : NormaliseText(request.text, false), {});
   } catch (const ProgramEndRequest& programEnd) {
     outcome.end = RunEnd::ProgramEnded;
     outcome.exitCode = programEnd.exitCode;
     return outcome;
+  } catch (const std::bad_alloc&) {
+    // The script itself does not fit in the memory left (a file of millions of lines): it
+    // fails at its first line, as a line that asks for too much does.
+    RecordFirstError(std::string(), 1, std::string(kErrorOutOfMemory));
   }
   if (g_hasError) {
     outcome.end = RunEnd::ScriptError;

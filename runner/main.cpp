@@ -59,8 +59,9 @@ constexpr char kHelp[] =
     "  --version      shows the version and exits\n"
     "\n"
     "Exit status: 0 after a normal end, 1 after a script error, 2 when the script cannot\n"
-    "be read, the command line is wrong or the drawing cannot be saved. With --check: 0\n"
-    "when nothing was found, 1 when something was.\n";
+    "be read, the command line is wrong, the canvas does not fit in the memory left or\n"
+    "the drawing cannot be saved. With --check: 0 when nothing was found, 1 when\n"
+    "something was.\n";
 
 int Usage(const char* message) {
   if (message) std::fprintf(stderr, "tavrel-run: %s\n", message);
@@ -235,6 +236,12 @@ int main(int argc, char** argv) {
     return Usage(("unknown option " + arg).c_str());
   }
   if (scriptPath.empty()) return Usage("no script given");
+  // A canvas that the memory cannot hold would get the runner killed, or leave it drawing
+  // into pictures that were never made: it is refused before anything is allocated.
+  if (const std::string problem = CanvasMemoryProblem(canvasWidth, canvasHeight, RunnerMemoryRoom()); !problem.empty()) {
+    std::fprintf(stderr, "tavrel-run: %s\n", problem.c_str());
+    return kExitUsage;
+  }
 
   std::string bytes;
   if (!ReadScript(scriptPath, bytes)) {

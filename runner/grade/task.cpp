@@ -8,6 +8,7 @@
 
 #include "builtins/ini_file.h"
 #include "runner/canvas_size.h"
+#include "runner/grade/sandbox.h"
 
 namespace tavrel::grade {
 
@@ -50,6 +51,14 @@ bool ReadSettings(const fs::path& file, Task& task, std::string& message) {
   if (std::string canvas = setting("canvas"); !canvas.empty() && !ParseCanvasSize(canvas, task.canvasWidth, task.canvasHeight)) {
     message = path + ": canvas takes WxH with sides from 1 to " + std::to_string(kMaxCanvasSide) + ", not " + canvas;
     return false;
+  }
+  if (task.canvasWidth > 0) {
+    // Every run would end killed or crashed, whatever the learner wrote.
+    if (const std::string problem = CanvasMemoryProblem(task.canvasWidth, task.canvasHeight, SandboxLimits{}.memoryBytes);
+        !problem.empty()) {
+      message = path + ": " + problem + " to a run";
+      return false;
+    }
   }
   if (std::string limit = setting("time_limit"); !limit.empty() && !ParseNumber(limit, 0.1, kMaxTimeLimit, task.timeLimitSeconds)) {
     message = path + ": time_limit takes seconds from 0.1 to 3600, not " + limit;
