@@ -5,6 +5,8 @@
 #include <iconv.h>
 #include <unordered_map>
 
+#include "engine/errors.h"
+
 namespace tavrel {
 
 namespace {
@@ -169,39 +171,74 @@ Converter& GbkToUtf8Converter() {
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
-// Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates, nothing
-// beyond U+10FFFF.
-bool IsValidUtf8(std::string_view text) {
+
+// The length of the well-formed UTF-8 sequence at p (Unicode's definition: no overlong
+// forms, no surrogates, nothing beyond U+10FFFF), 0 when none starts there.
+size_t Utf8SequenceAt(const unsigned char* p, const unsigned char* end) {
+  const unsigned char c = *p;
+  if (c < 0x80) return 1;
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (static_cast<size_t>(end - p) < length || p[1] < low || p[1] > high) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  return length;
+}
+
+// The offset of the first byte that is not part of well-formed UTF-8; text.size() when
+// there is none.
+size_t FirstBadUtf8Byte(std::string_view text) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = begin + text.size();
+  for (const unsigned char* p = begin; p < end;) {
+    const size_t length = Utf8SequenceAt(p, end);
+    if (length == 0) return static_cast<size_t>(p - begin);
+    p += length;
+  }
+  return text.size();
+}
+
+bool IsValidUtf8(std::string_view text) { return FirstBadUtf8Byte(text) == text.size(); }
+
+// UTF-8 with a few bad bytes (a file cut and pasted together, a byte lost in a copy), not
+// code page 936: at least sixteen of every seventeen bytes above 0x7F are part of well-formed
+// UTF-8 sequences. Chinese code page 936 text forms such sequences only by chance, for a
+// small part of its bytes.
+bool MostlyUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
+  size_t inSequences = 0, outside = 0;
   while (p < end) {
-    const unsigned char c = *p;
-    if (c < 0x80) {
+    if (*p < 0x80) {
       ++p;
       continue;
     }
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
+    const size_t length = Utf8SequenceAt(p, end);
+    if (length == 0) {
+      ++outside;
+      ++p;
     } else {
-      return false;
+      inSequences += length;
+      p += length;
     }
-    if (static_cast<size_t>(end - p) < length || p[1] < low || p[1] > high) return false;
-    for (size_t i = 2; i < length; ++i)
-      if (p[i] < 0x80 || p[i] > 0xBF) return false;
-    p += length;
   }
-  return true;
+  return inSequences > 0 && inSequences >= 16 * outside;
 }
 
 }  // namespace
@@ -227,6 +264,8 @@ bool GbkToUtf8Exactly(std::string_view gbk, std::string& utf8) {
 }
 
 FileEncoding DetectFileEncoding(std::string_view bytes) {
+  if (bytes.starts_with(kUtf16LeMark)) return FileEncoding::kUtf16Le;
+  if (bytes.starts_with(kUtf16BeMark)) return FileEncoding::kUtf16Be;
   if (bytes.starts_with(kByteOrderMark)) return FileEncoding::kUtf8WithBom;
   if (!IsAscii(bytes) && IsValidUtf8(bytes)) return FileEncoding::kUtf8;
   return FileEncoding::kCodePage936;
@@ -234,8 +273,32 @@ FileEncoding DetectFileEncoding(std::string_view bytes) {
 
 FileText FileText::FromFileBytes(std::string_view fileBytes) {
   FileText text;
+  text.encoding = DetectFileEncoding(fileBytes);
+  if (text.encoding == FileEncoding::kUtf16Le || text.encoding == FileEncoding::kUtf16Be) {
+    // Every ASCII character of UTF-16 has a zero byte: the text is converted whole, and
+    // then taken up to its first zero character like any other.
+    size_t failure = std::string_view::npos;
+    Converter converter("UTF-8", text.encoding == FileEncoding::kUtf16Le ? "UTF-16LE" : "UTF-16BE");
+    const std::string_view units = fileBytes.substr(kUtf16LeMark.size());
+    text.bytes = converter.Convert(units, false, &failure);
+    if (failure != std::string_view::npos || units.size() % 2 != 0) {
+      text.bytes.clear();
+      text.problem = std::string(kErrorUnsupportedEncoding) + "UTF-16";
+    }
+    text.bytes.erase(std::min(text.bytes.find('\0'), text.bytes.size()));
+    return text;
+  }
   text.bytes = std::string(fileBytes.substr(0, fileBytes.find('\0')));
   text.encoding = DetectFileEncoding(text.bytes);
+  const size_t markSize = text.encoding == FileEncoding::kUtf8WithBom ? kByteOrderMark.size() : 0;
+  const std::string_view body = std::string_view(text.bytes).substr(markSize);
+  const size_t bad = text.encoding == FileEncoding::kCodePage936 || markSize > 0 ? FirstBadUtf8Byte(body) : body.size();
+  if (bad < body.size() && (markSize > 0 || MostlyUtf8(body))) {
+    text.problemLine = 1 + static_cast<size_t>(std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
+    text.problem = std::string(kErrorBadEncoding) + "UTF-8" + std::string(kErrorEncodingLineBefore) +
+                   std::to_string(text.problemLine) +
+                   std::string(kErrorEncodingLineAfter);
+  }
   return text;
 }
 
@@ -263,6 +326,13 @@ char32_t UnencodableCharacter::CodePoint() const {
 bool EncodeFileText(std::string_view utf8, FileEncoding encoding, std::string& bytes, UnencodableCharacter& problem) {
   if (encoding == FileEncoding::kUtf8WithBom) {
     bytes = std::string(kByteOrderMark) + std::string(utf8);
+    return true;
+  }
+  if (encoding == FileEncoding::kUtf16Le || encoding == FileEncoding::kUtf16Be) {
+    // The editor's text is valid UTF-8, and UTF-16 holds every character of it.
+    const bool little = encoding == FileEncoding::kUtf16Le;
+    bytes = std::string(little ? kUtf16LeMark : kUtf16BeMark) +
+            Converter(little ? "UTF-16LE" : "UTF-16BE", "UTF-8").Convert(utf8, true);
     return true;
   }
   if (encoding == FileEncoding::kUtf8 || IsAscii(utf8)) {

@@ -18,17 +18,27 @@ bool GbkToUtf8Exactly(std::string_view gbk, std::string& utf8);
 
 // How a script or text file is stored. The program's own files and those written on
 // Windows are code page 936; files written with a Linux editor or `echo` are usually UTF-8.
-enum class FileEncoding { kCodePage936, kUtf8, kUtf8WithBom };
+// Some editors on Windows save "Unicode" text as UTF-16 with a byte-order mark.
+enum class FileEncoding { kCodePage936, kUtf8, kUtf8WithBom, kUtf16Le, kUtf16Be };
 
-// A file is UTF-8 when it starts with a UTF-8 byte-order mark, or when it is valid UTF-8
-// and holds a byte of 0x80 or above; anything else is code page 936. A file of ASCII
-// bytes only reads the same either way and counts as code page 936.
+// A file is UTF-16 when it starts with a UTF-16 byte-order mark, UTF-8 when it starts with
+// a UTF-8 byte-order mark, or when it is valid UTF-8 and holds a byte of 0x80 or above;
+// anything else is code page 936. A file of ASCII bytes only reads the same either way and
+// counts as code page 936.
 FileEncoding DetectFileEncoding(std::string_view bytes);
 
 // A script file's text: its bytes up to the first zero byte, with the encoding they are in.
+// A UTF-16 file's bytes are its text converted to UTF-8, without the byte-order mark.
 struct FileText {
   std::string bytes;
   FileEncoding encoding = FileEncoding::kCodePage936;
+  // Why the text cannot be run as it stands, "" when it can: a UTF-8 file (one with a
+  // byte-order mark, or one that is UTF-8 but for a few bytes) with bytes that are no
+  // UTF-8, or a UTF-16 file that does not convert. Read as code page 936 it would run as
+  // nonsense, so the text names the encoding and the line of the first bad byte.
+  std::string problem;
+  // The line of the problem, from 1.
+  size_t problemLine = 1;
 
   static FileText FromFileBytes(std::string_view fileBytes);
   // The text as code page 936, for the engine; a UTF-8 character that code page 936

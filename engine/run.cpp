@@ -40,8 +40,12 @@ RunOutcome RunInFreshPool(const RunRequest& request) {
   g_firstError = ScriptError{};
   g_stopFlag.store(false, std::memory_order_relaxed);
   try {
-    outcome.result = DispatchScript(
-        std::string(), request.normalised ? std::string(request.text) : NormaliseText(request.text, false), {});
+    if (!request.unreadable.empty()) {
+      RecordFirstError(std::string(), request.unreadableLine, request.unreadable);
+    } else {
+      outcome.result = DispatchScript(
+          std::string(), request.normalised ? std::string(request.text) : NormaliseText(request.text, false), {});
+    }
   } catch (const ProgramEndRequest& programEnd) {
     outcome.end = RunEnd::ProgramEnded;
     outcome.exitCode = programEnd.exitCode;

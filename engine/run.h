@@ -57,6 +57,10 @@ struct RunRequest {
   std::function<void(const RunOutcome&)> conclude;
   // Told of every line before it runs; nullptr costs one test per line.
   LineObserver* observer = nullptr;
+  // Why the script's file cannot be read as text (FileText::problem), "" when it can: the
+  // run then fails at once at `unreadableLine` with that error, and no line runs.
+  std::string unreadable;
+  int32_t unreadableLine = 1;
 };
 
 // Runs a script as the run action does: the "#" variables are emptied (also when a run is

@@ -84,7 +84,7 @@ std::unordered_map<std::string, CachedScript>& ScriptCache() {
 
 // The loaded script at the path, nullptr when it has no lines to run; `found` is false when
 // the path names no regular file that can be read.
-std::shared_ptr<LoadedScript> LoadScriptFile(const std::string& fsPath, bool& found) {
+std::shared_ptr<LoadedScript> LoadScriptFile(const std::string& fsPath, bool& found, std::string& unreadable) {
   auto& cache = ScriptCache();
   const CoarseTime now = CoarseTime::Now();
   auto cached = cache.find(fsPath);
@@ -110,7 +110,12 @@ std::shared_ptr<LoadedScript> LoadScriptFile(const std::string& fsPath, bool& fo
   std::string text;
   if (bytes.front() != '\0') {
     // A script written with a Linux editor is UTF-8; the engine reads code page 936.
-    text = NormaliseText(FileText::FromFileBytes(bytes).AsGbk(), false);
+    const FileText file = FileText::FromFileBytes(bytes);
+    if (!file.problem.empty()) {
+      unreadable = file.problem;
+      return nullptr;
+    }
+    text = NormaliseText(file.AsGbk(), false);
   } else {
     if (bytes.size() < 6) return nullptr;
     text = ReadCompiledScript(bytes);
@@ -147,10 +152,15 @@ void CallScript(ExecutorIndex e) {
   std::string fsPath = FileSystemPath(path);
   // Only regular files are scripts; in the classroom, only those of the learner's folder.
   bool found = false;
+  std::string unreadable;
   std::shared_ptr<LoadedScript> script;
-  if (!ClassroomRefusesPath(fsPath, ClassroomUse::kLookInside)) script = LoadScriptFile(fsPath, found);
+  if (!ClassroomRefusesPath(fsPath, ClassroomUse::kLookInside)) script = LoadScriptFile(fsPath, found, unreadable);
   if (!found) {
     ReportError(e, std::string(kErrorScriptNotFound) + path);
+    return;
+  }
+  if (!unreadable.empty()) {
+    ReportError(e, unreadable);
     return;
   }
   if (!script) return;

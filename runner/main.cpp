@@ -275,12 +275,22 @@ int main(int argc, char** argv) {
   // A compiled script starts with a zero byte; a text script is taken up to its first one.
   bool compiled = !bytes.empty() && bytes.front() == '\0';
   std::string text;
+  RunRequest request;
   if (compiled) {
     if (bytes.size() >= 6) text = ReadCompiledScript(bytes);
   } else {
     const FileText file = FileText::FromFileBytes(bytes);
-    WarnAboutUnencodable(scriptPath, file);
-    text = file.AsGbk();
+    if (file.problem.empty()) {
+      WarnAboutUnencodable(scriptPath, file);
+      text = file.AsGbk();
+    } else {
+      request.unreadable = file.problem;
+      request.unreadableLine = static_cast<int32_t>(file.problemLine);
+    }
+  }
+  if (checkOnly && !request.unreadable.empty()) {
+    std::fprintf(stderr, "tavrel-run: %s: %s\n", scriptPath.c_str(), GbkToUtf8(request.unreadable).c_str());
+    return kExitUsage;
   }
   if (checkOnly) return ReportCodeWarnings(scriptPath, text) ? kExitScriptError : kExitOk;
 
@@ -294,7 +304,6 @@ int main(int argc, char** argv) {
   }
 
   ReportRefusalsIfAsked(text);
-  RunRequest request;
   request.text = text;
   request.normalised = compiled;
   request.scriptName = [&name] { return name; };

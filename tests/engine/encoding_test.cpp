@@ -69,6 +69,9 @@ TEST(EncodingTest, SavingKeepsTheEncodingAndNeverWritesAQuestionMark) {
        0x1F600},
       {"latin letter without a form", Utf8(u8"\n\n\"Erdős\""), FileEncoding::kCodePage936, "", 3, Utf8(u8"ő"), 0x151},
       {"euro sign has a form", Utf8(u8"\"€\""), FileEncoding::kCodePage936, "\"\x80\"", 0, "", 0},
+      {"utf-16 keeps its mark and order", Utf8(u8"写(1)\r\n😀"), FileEncoding::kUtf16Le,
+       std::string("\xFF\xFE\x99\x51(\0" "1\0)\0\r\0\n\0\x3D\xD8\x00\xDE", 18), 0, "", 0},
+      {"utf-16 big-endian", Utf8(u8"写"), FileEncoding::kUtf16Be, std::string("\xFE\xFF\x51\x99", 4), 0, "", 0},
   };
   for (const Case& c : cases) {
     std::string bytes;
@@ -85,6 +88,44 @@ TEST(EncodingTest, SavingKeepsTheEncodingAndNeverWritesAQuestionMark) {
       EXPECT_EQ(problem.line, c.problemLine) << c.name;
       EXPECT_EQ(problem.character, c.problemCharacter) << c.name;
       EXPECT_EQ(problem.CodePoint(), c.problemCodePoint) << c.name;
+    }
+  }
+}
+
+// A file that only looks like code page 936 because it is in another encoding, or because a
+// few of its bytes are broken, must not run as nonsense: UTF-16 is read as what it is, and
+// a broken file says which encoding it is in and on which line the first bad byte stands.
+TEST(EncodingTest, FilesThatAreNotCodePage936AreNotReadAsIt) {
+  const std::string utf8Script =
+      Utf8(u8"// 小海龟先问好，再画一个正方形\r\n控台输出(\"你好\")\r\n前进(10)\r\n右转(90)\r\n");
+  // A byte 0xFF inside 右转 (appended in pieces: GCC 12 warns of a false overlap in insert).
+  const size_t broken = utf8Script.find(Utf8(u8"右转")) + 3;
+  std::string badOnLine4 = utf8Script.substr(0, broken);
+  badOnLine4 += '\xFF';
+  badOnLine4.append(utf8Script, broken);
+  struct Case {
+    const char* name;
+    std::string fileBytes;
+    std::string problem;  // "" when the file reads
+    std::string gbk;      // what the engine reads when it does
+  } cases[] = {
+      {"utf-16 little-endian", std::string("\xFF\xFE\x99\x51(\0" "1\0)\0", 10), "", "写(1)"},
+      {"utf-16 big-endian", std::string("\xFE\xFF\x51\x99\0(\0" "1\0)", 10), "", "写(1)"},
+      {"utf-16 taken up to a zero character", std::string("\xFF\xFE" "a\0\0\0b\0", 8), "", "a"},
+      {"utf-16 with half a character", std::string("\xFF\xFE" "a\0b", 5), "不支持的文件编码：UTF-16", ""},
+      {"utf-16 with a lone surrogate", std::string("\xFF\xFE" "a\0\x00\xD8", 6), "不支持的文件编码：UTF-16", ""},
+      {"utf-8 mark before a bad byte", kBom + "a=1\r\nb=\"\xC4\xE3\"", "文件编码有误：UTF-8，第2行", ""},
+      {"utf-8 but for one byte", badOnLine4, "文件编码有误：UTF-8，第4行", ""},
+      {"utf-8 cut short at the end", utf8Script + Utf8(u8"中").substr(0, 2), "文件编码有误：UTF-8，第5行", ""},
+      // Chinese code page 936 text forms UTF-8 sequences only here and there.
+      {"code page 936 prose", "// 小海龟画一个正方形，再画一个圆形。\r\n控台输出(\"你好，世界\")\r\n", "",
+       "// 小海龟画一个正方形，再画一个圆形。\r\n控台输出(\"你好，世界\")\r\n"},
+  };
+  for (const Case& c : cases) {
+    const FileText text = FileText::FromFileBytes(c.fileBytes);
+    EXPECT_EQ(text.problem, c.problem) << c.name;
+    if (c.problem.empty()) {
+      EXPECT_EQ(text.AsGbk(), c.gbk) << c.name;
     }
   }
 }
