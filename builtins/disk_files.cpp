@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/paths.h"
+#include "engine/temporary_files.h"
 
 namespace tavrel {
 
@@ -31,6 +32,12 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Hands the descriptor over, to be closed by the caller.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
@@ -224,6 +231,41 @@ bool ReplaceableFile(const std::string& path, std::string& replaced) {
   return S_ISREG(status.st_mode) && (AttributesOf(status, LastComponent(replaced)) & kAttributeReadOnly) == 0;
 }
 
+namespace {
+
+// Copies the open source over the target where it stands, which keeps the target's owner,
+// mode and links. The room for the copy is taken first, so that on a full disk the target
+// stays as it was.
+bool CopyInPlace(int source, const struct stat& sourceStatus, const std::string& target) {
+  FileDescriptor out(open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat status;
+  if (!out.valid() || fstat(out.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (sourceStatus.st_size > status.st_size && fallocate(out.get(), FALLOC_FL_KEEP_SIZE, 0, sourceStatus.st_size) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS)
+    return false;
+  off_t copied = 0;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(source, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t written = 0; written < n;) {
+      const ssize_t w = pwrite(out.get(), buffer + written, static_cast<size_t>(n - written), copied + written);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      written += w;
+    }
+    copied += n;
+  }
+  if (ftruncate(out.get(), copied) != 0) return false;
+  const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
+  futimens(out.get(), times);
+  return close(out.release()) == 0;
+}
+
+}  // namespace
+
 bool CopyFileReplacing(const std::string& source, const std::string& target) {
   // O_NONBLOCK keeps a named pipe from blocking the open; it is no regular file anyway.
   FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -237,6 +279,9 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
   if (stat(replaced.c_str(), &targetStatus) == 0 && targetStatus.st_dev == sourceStatus.st_dev &&
       targetStatus.st_ino == sourceStatus.st_ino)
     return false;
+  const ExistingTarget existing = HowToReplace(replaced);
+  if (existing == ExistingTarget::kRefuse) return false;
+  if (existing == ExistingTarget::kWriteInPlace) return CopyInPlace(in.get(), sourceStatus, replaced);
   std::string temporary;
   int fd = CreateTemporaryFileBeside(replaced, temporary);
   if (fd < 0) return false;

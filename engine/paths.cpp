@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/encoding.h"
 #include "engine/gbk_text.h"
 #include "engine/memory_limit.h"
+#include "engine/temporary_files.h"
 
 namespace tavrel {
 
@@ -92,13 +94,18 @@ bool WriteAll(int fd, std::string_view contents, off_t offset) {
   return true;
 }
 
-enum class Replaced { kYes, kNo, kNoTemporaryFile };
+enum class Replaced { kYes, kNo, kNoTemporaryFile, kInPlace };
 
 Replaced ReplaceThroughTemporaryFile(const std::string& fileSystemPath, std::string_view contents) {
   if (fileSystemPath.empty()) return Replaced::kNo;
+  switch (HowToReplace(fileSystemPath)) {
+    case ExistingTarget::kRefuse: return Replaced::kNo;
+    case ExistingTarget::kWriteInPlace: return Replaced::kInPlace;
+    case ExistingTarget::kNone:
+    case ExistingTarget::kReplace: break;
+  }
   struct stat existing;
   bool exists = stat(fileSystemPath.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return Replaced::kNo;
   std::string temporary;
   int fd = CreateTemporaryFileBeside(fileSystemPath, temporary);
   if (fd < 0) return errno == EACCES || errno == EPERM ? Replaced::kNoTemporaryFile : Replaced::kNo;
@@ -136,20 +143,32 @@ bool RewriteInPlace(const std::string& fileSystemPath, std::string_view contents
 
 int CreateTemporaryFileBeside(const std::string& fileSystemPath, std::string& temporary) {
   const size_t slash = fileSystemPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : fileSystemPath.substr(0, slash);
+  RemoveStaleTemporaryFiles(slash == 0 ? std::string("/") : folder);
   temporary = slash == std::string::npos ? std::string() : fileSystemPath.substr(0, slash + 1);
-  temporary += ".tavrel-XXXXXX";
-  return mkostemp(temporary.data(), O_CLOEXEC);
+  temporary += kTemporaryFilePattern;
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  // Held until the writer closes the file: the mark of a write in progress.
+  if (fd >= 0) flock(fd, LOCK_EX);
+  return fd;
 }
 
 bool WriteFileReplacing(const std::string& fileSystemPath, std::string_view contents) {
-  return ReplaceThroughTemporaryFile(fileSystemPath, contents) == Replaced::kYes;
+  switch (ReplaceThroughTemporaryFile(fileSystemPath, contents)) {
+    case Replaced::kYes: return true;
+    case Replaced::kInPlace: return RewriteInPlace(fileSystemPath, contents);
+    case Replaced::kNo:
+    case Replaced::kNoTemporaryFile: return false;
+  }
+  return false;
 }
 
 bool RewriteFile(const std::string& fileSystemPath, std::string_view contents) {
   switch (ReplaceThroughTemporaryFile(fileSystemPath, contents)) {
     case Replaced::kYes: return true;
     case Replaced::kNo: return false;
-    case Replaced::kNoTemporaryFile: return RewriteInPlace(fileSystemPath, contents);
+    case Replaced::kNoTemporaryFile:
+    case Replaced::kInPlace: return RewriteInPlace(fileSystemPath, contents);
   }
   return false;
 }

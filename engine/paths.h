@@ -28,7 +28,9 @@ bool ReadRegularFile(const std::string& fileSystemPath, std::string& contents, u
 
 // Replaces a file through a temporary file in the same folder and a rename, so that a
 // failed write (a full disk) leaves the old file as it was. False when the write failed;
-// a name too long for the file system then leaves nothing behind.
+// a name too long for the file system then leaves nothing behind. An existing file is
+// treated as HowToReplace (temporary_files.h) says: written in place where a rename would
+// change its owner or links, refused where the process could not write it in place.
 bool WriteFileReplacing(const std::string& fileSystemPath, std::string_view contents);
 
 // The same, and where the folder lets no new file be made beside the file (a folder the
@@ -38,8 +40,9 @@ bool RewriteFile(const std::string& fileSystemPath, std::string_view contents);
 
 // Creates and opens an empty temporary file in the folder of the path, with a short name
 // of its own ("." followed by 13 bytes), so that beside a file whose name is as long as
-// the file system allows there is still room for it. Returns the descriptor, or -1 with
-// errno set.
+// the file system allows there is still room for it, and locks it until it is closed.
+// The stale temporary files of that folder are removed first. Returns the descriptor, or
+// -1 with errno set.
 int CreateTemporaryFileBeside(const std::string& fileSystemPath, std::string& temporary);
 
 }  // namespace tavrel

@@ -24,6 +24,7 @@
 #include "engine/encoding.h"
 #include "engine/paths.h"
 #include "engine/run.h"
+#include "engine/temporary_files.h"
 #include "runner/canvas_loader.h"
 #include "runner/canvas_size.h"
 #include "runner/console_host.h"
@@ -271,6 +272,7 @@ int main(int argc, char** argv) {
   StartEngineWith(ScriptPathText(folder.string()), RegisterTurtleStandIns);
   // The script's own folder is the learner's folder.
   ApplyClassroomSettings(classroom);
+  CountStaleTemporaryFilesAgainstClassroomCap(folder.string());
 
   // A compiled script starts with a zero byte; a text script is taken up to its first one.
   bool compiled = !bytes.empty() && bytes.front() == '\0';

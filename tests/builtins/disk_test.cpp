@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -574,6 +575,100 @@ TEST_F(DiskTest, FilesInAReadOnlyFolderAreRewrittenInPlace) {
   EXPECT_EQ(Contents(F("只读夹/二.bin")), "Hi");
   EXPECT_EQ(Contents(F("只读夹/配.ini")), "[s]\r\nk=a longer value\r\n");
   EXPECT_FALSE(fs::exists(F("只读夹/新.txt")));
+}
+
+// Every writer that replaces a file through a temporary file and a rename keeps what the
+// rename would change: a file with a second hard link, or of another owner, is written in
+// place (both links see the new contents; the owner stays), and a file the writer could
+// not write in place is refused rather than replaced behind its permissions (mode 0464:
+// neither the owner nor others may write it, so the group bit is no read-only attribute).
+// The writes run as "nobody" when the test runs as root, so that the other-owner rows
+// mean something; the files of the writer's own are made by the child.
+TEST_F(DiskTest, WritersKeepOwnerModeAndLinksOrRefuse) {
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);
+  const bool root = geteuid() == 0;
+  struct Writer {
+    const char* name;
+    std::string call;  // @ is the target's path
+  } writers[] = {
+      {"text", "写文本文件(\"@\",\"new\")"},
+      {"binary", "写二进制文件(字节,\"@\")"},
+      {"configuration", "写配置项(\"@\",\"s\",\"k\",\"v\")"},
+      {"copy", "复制文件(\"" + P("源.txt") + "\",\"@\")"},
+  };
+  Put("源.txt", "copied");
+  ASSERT_EQ(chmod(F("源.txt").c_str(), 0644), 0);
+  for (const Writer& w : writers) {
+    const std::string other = std::string(w.name) + "-other";
+    Put(other, "old");
+    ASSERT_EQ(chmod(F(other).c_str(), 0666), 0);
+  }
+  const ChildOutcome outcome = RunInChildProcess([&] {
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) return std::string("cannot become nobody");
+    std::string answers;
+    for (const Writer& w : writers) {
+      const std::string linked = std::string(w.name) + "-linked", unwritable = std::string(w.name) + "-unwritable";
+      Put(linked, "old");
+      Put(unwritable, "old");
+      if (link(F(linked).c_str(), F(linked + "2").c_str()) != 0 || chmod(F(unwritable).c_str(), 0464) != 0)
+        return std::string("cannot prepare");
+      for (const std::string& target : {linked, unwritable, std::string(w.name) + "-other"}) {
+        RunOutcome run = RunScript("定义数组(字节,2)\r\n字节.1=72\r\n字节.2=105\r\n#r=" + WithFolder(w.call, P(target)));
+        answers += target + "=" + GlobalTable().GetValue("#r") + run.lastError + " ";
+      }
+    }
+    return answers;
+  });
+  ASSERT_TRUE(outcome.exited);
+  for (const Writer& w : writers) {
+    const std::string name = w.name;
+    EXPECT_NE(outcome.output.find(name + "-linked=1 "), std::string::npos) << outcome.output;
+    EXPECT_NE(Contents(F(name + "-linked")), "old") << name;
+    EXPECT_EQ(Contents(F(name + "-linked2")), Contents(F(name + "-linked"))) << name << ": the other link";
+    struct stat status;
+    ASSERT_EQ(stat(F(name + "-linked").c_str(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 2u) << name;
+
+    EXPECT_NE(outcome.output.find(name + "-unwritable=0 "), std::string::npos) << outcome.output;
+    EXPECT_EQ(Contents(F(name + "-unwritable")), "old") << name;
+    ASSERT_EQ(stat(F(name + "-unwritable").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0464u) << name;
+
+    if (!root) continue;
+    EXPECT_NE(outcome.output.find(name + "-other=1 "), std::string::npos) << outcome.output;
+    ASSERT_EQ(stat(F(name + "-other").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u) << name << ": the owner stays";
+    EXPECT_EQ(status.st_mode & 07777, 0666u) << name;
+    EXPECT_NE(Contents(F(name + "-other")), "old") << name;
+  }
+}
+
+// A write killed half way leaves its temporary file behind. The next write into the folder
+// removes such files of this program once no writer holds them and they are a little old;
+// a young one, one that a writer holds, and other names are left alone.
+TEST_F(DiskTest, StaleTemporaryFilesGoAtTheNextWrite) {
+  const std::string folder = folder_.path();
+  auto make = [&](const std::string& name, int ageSeconds) {
+    Put(name, "left");
+    const struct timespec then = {std::time(nullptr) - ageSeconds, 0};
+    const struct timespec times[2] = {then, then};
+    utimensat(AT_FDCWD, F(name).c_str(), times, 0);
+  };
+  make(".tavrel-Stale1", 3600);
+  make(".tavrel-Young1", 0);
+  make(".tavrel-Held01", 3600);
+  make(".tavrel-longer-name", 3600);
+  make("tavrel-Stale2", 3600);
+  const int held = open(F(".tavrel-Held01").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(Call("写文本文件", {Q(P("新.txt")), "\"x\""}), "1");
+  close(held);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".tavrel-Held01", ".tavrel-Young1", ".tavrel-longer-name",
+                                             "tavrel-Stale2", FileSystemPath("新.txt")}));
 }
 
 TEST_F(DiskTest, BinaryFiles) {
