@@ -4,8 +4,10 @@
 #   WORK_DIR  a folder of its own, emptied first
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/code_page.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../classroom_guard.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/learner)
+tavrel_skip_while_classroom_profile_is_on(${RUNNER} ${WORK_DIR})
 file(WRITE ${WORK_DIR}/write.utf8 "控台输出(写文本文件(\"../outside.txt\", \"x\"))\n")
 tavrel_convert_to_code_page(${WORK_DIR}/write.utf8 ${WORK_DIR}/learner/write.txt)
 

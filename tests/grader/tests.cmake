@@ -18,4 +18,5 @@ if(NOT TAVREL_ENGINE_ONLY)
   add_test(NAME grader/classroom-file
     COMMAND ${CMAKE_COMMAND} -DRUNNER=$<TARGET_FILE:tavrel-run>
       -DWORK_DIR=${CMAKE_BINARY_DIR}/grader/classroom-file -P ${CMAKE_CURRENT_LIST_DIR}/classroom_file.cmake)
+  set_tests_properties(grader/classroom-file PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
 endif()

@@ -10,9 +10,11 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/code_page.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../classroom_guard.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
+tavrel_skip_while_classroom_profile_is_on(${RUNNER} ${WORK_DIR})
 file(GLOB companions ${COMPANION_DIR}/*.txt)
 foreach(source ${companions} ${SCRIPT})
   get_filename_component(source_name ${source} NAME)

@@ -15,13 +15,15 @@ if(NOT TAVREL_ENGINE_ONLY)
     add_test(NAME ${test_name}
       COMMAND ${CMAKE_COMMAND} ${arguments} -DWORK_DIR=${CMAKE_BINARY_DIR}/lessons/${test_name}
         -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_script.cmake)
-    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      SKIP_REGULAR_EXPRESSION "SKIPPED:")
     if(input)
       add_test(NAME ${test_name}/cancelled
         COMMAND ${CMAKE_COMMAND} ${arguments} -DINPUT= -DEXPECTED=
           -DWORK_DIR=${CMAKE_BINARY_DIR}/lessons/cancelled/${test_name}
           -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_script.cmake)
-      set_tests_properties(${test_name}/cancelled PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      set_tests_properties(${test_name}/cancelled PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        SKIP_REGULAR_EXPRESSION "SKIPPED:")
     endif()
   endfunction()
 

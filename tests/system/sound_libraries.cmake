@@ -2,8 +2,10 @@
 # through tavrel-run twice: with the libraries it plays, and with a stand-in SDL_mixer that
 # lacks every function, every sound is one that cannot be played and the run goes on.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../classroom_guard.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
+tavrel_skip_while_classroom_profile_is_on(${RUNNER} ${WORK_DIR})
 file(WRITE ${WORK_DIR}/sound.txt
   "控台输出(播放音乐(\"${FIXTURES}/tone.wav\",1))\n"
   "停止播放()\n"

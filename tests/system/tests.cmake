@@ -32,4 +32,5 @@ if(TARGET tavrel-run)
       -DFIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures/sound
       -DSTAND_IN_DIR=$<TARGET_FILE_DIR:tavrel_stand_in_sdl_mixer>
       -P ${CMAKE_CURRENT_LIST_DIR}/sound_libraries.cmake)
+  set_tests_properties(runner/sound_libraries PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
 endif()
