@@ -82,17 +82,19 @@ std::string NormaliseLine(std::string_view line, bool tidy) {
 }
 
 std::string NormaliseText(std::string_view text, bool tidy) {
-  std::vector<std::string> lines;
+  // Line by line into the result: a script may have millions of lines, and a list of them
+  // as texts of their own would take many times the script's size.
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  int32_t level = 0;
+  bool first = true;
   ForEachPiece(text, '\n', [&](std::string_view piece) {
     if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-    lines.push_back(NormaliseLine(piece, tidy));
-  });
-  std::string out;
-  int32_t level = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += "\r\n";
+    const std::string line = NormaliseLine(piece, tidy);
+    if (!first) out += "\r\n";
+    first = false;
     if (tidy) {
-      std::string_view r = lines[i];
+      const std::string_view r = line;
       auto begins = [&](std::string_view keyword) { return r.substr(0, keyword.size()) == keyword; };
       if (begins("如果 (") || begins("循环 (")) {
         out += IndentText(level++);
@@ -104,8 +106,8 @@ std::string NormaliseText(std::string_view text, bool tidy) {
         out += IndentText(level);
       }
     }
-    out += lines[i];
-  }
+    out += line;
+  });
   return out;
 }
 
