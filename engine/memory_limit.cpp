@@ -143,8 +143,10 @@ uint64_t g_nextMemoryLook = 0;
 void LookAtScriptMemory() {
   g_nextMemoryLook = BytesAllocated() + kMemoryLookStep;
   if (AvailableMemory() >= kMemoryReserve) return;
+#if defined(__GLIBC__)
   // Memory the script has freed may still be held by the allocator and count as used.
   malloc_trim(0);
+#endif
   if (AvailableMemory() < kMemoryReserve) throw std::bad_alloc();
 }
 
