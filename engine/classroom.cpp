@@ -3,11 +3,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <deque>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/inspection.h"
 #include "engine/paths.h"
@@ -59,25 +60,55 @@ std::string CurrentDirectoryPath() {
   return path;
 }
 
-void PushComponents(std::string_view path, std::deque<std::string>& pending, bool atFront) {
-  std::deque<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string_view::npos) slash = path.size();
-    if (slash > start) parts.emplace_back(path.substr(start, slash - start));
-    start = slash + 1;
+// Puts the components of the path on the stack so that the first comes off first.
+void PushComponents(std::string_view path, std::vector<std::string>& pending) {
+  size_t end = path.size();
+  while (end > 0) {
+    const size_t slash = path.rfind('/', end - 1);
+    const size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
+    if (end > begin) pending.emplace_back(path.substr(begin, end - begin));
+    if (slash == std::string_view::npos) break;
+    end = slash;
   }
-  if (atFront)
-    pending.insert(pending.begin(), parts.begin(), parts.end());
-  else
-    pending.insert(pending.end(), parts.begin(), parts.end());
 }
 
 void DropLastComponent(std::string& resolved) {
   const size_t slash = resolved.rfind('/');
   resolved.resize(slash == 0 ? 1 : slash);
 }
+
+void AppendComponent(std::string& resolved, std::string_view component) {
+  if (resolved.size() > 1) resolved += '/';
+  resolved += component;
+}
+
+// A directory held open only to look up names in it: each component of a path is then
+// looked up in its own folder, and a deep path costs no more per component than a short
+// one (asking the system for a whole prefix would walk it again for every component).
+class Directory {
+ public:
+  explicit Directory(int fd) : fd_(fd) {}
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+  ~Directory() { Close(); }
+  int fd() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Moves to the entry `name` of this directory (which must be a directory itself).
+  void Enter(const char* name) { Replace(openat(fd_, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)); }
+  void Replace(int fd) {
+    Close();
+    fd_ = fd;
+  }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int fd_;
+};
+
+int OpenDirectoryPath(const char* path) { return open(path, O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
 // The folder that scripts are kept in: the working directory, resolved; "" when there is
 // none, which fences every path out.
@@ -150,40 +181,63 @@ bool ClassroomRefusesSystemChange() {
 void SetClassroomRefusalObserver(ClassroomRefusalObserver observer) { g_refusalObserver = observer; }
 
 std::string ResolvedPath(const std::string& path) {
-  std::deque<std::string> pending;
-  std::string resolved = "/";
-  if (path.empty() || path[0] != '/') {
-    const std::string current = CurrentDirectoryPath();
-    if (current.empty()) return std::string();
-    PushComponents(current, pending, false);
-  }
-  PushComponents(path, pending, false);
+  if (path.empty() || path.find('\0') != std::string::npos) return std::string();
+  // The current directory as the system names it is already free of links and dots.
+  std::string resolved = path[0] == '/' ? std::string("/") : CurrentDirectoryPath();
+  if (resolved.empty() || resolved[0] != '/') return std::string();
+  Directory directory(OpenDirectoryPath(path[0] == '/' ? "/" : "."));
+  std::vector<std::string> pending;
+  PushComponents(path, pending);
   int links = 0;
   // Once a component is missing, nothing below it exists either, and it has no links to
   // follow: the rest is taken as written.
-  bool missing = false;
+  bool missing = !directory.valid();
+  // The last component taken is an entry that is no directory: ".." leads back to the
+  // directory still open, any other name below it is missing.
+  bool atFile = false;
   while (!pending.empty()) {
-    std::string component = std::move(pending.front());
-    pending.pop_front();
+    const std::string component = std::move(pending.back());
+    pending.pop_back();
     if (component == ".") continue;
     if (component == "..") {
       DropLastComponent(resolved);
+      if (atFile) {
+        atFile = false;
+      } else if (!missing) {
+        // The path so far is free of links, so the directory's own parent is the one meant.
+        directory.Enter("..");
+        missing = !directory.valid();
+      }
       continue;
     }
-    std::string next = resolved == "/" ? "/" + component : resolved + "/" + component;
     struct stat status;
-    if (!missing && lstat(next.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    if (atFile || missing || fstatat(directory.fd(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      missing = true;
+      atFile = false;
+      AppendComponent(resolved, component);
+      continue;
+    }
+    if (S_ISLNK(status.st_mode)) {
       if (++links > kMaxLinks) return std::string();
       std::string target(PATH_MAX, '\0');
-      const ssize_t length = readlink(next.c_str(), target.data(), target.size());
-      if (length < 0) return std::string();
+      const ssize_t length = readlinkat(directory.fd(), component.c_str(), target.data(), target.size());
+      if (length <= 0) return std::string();
       target.resize(static_cast<size_t>(length));
-      if (!target.empty() && target[0] == '/') resolved.assign(1, '/');
-      PushComponents(target, pending, true);
+      if (target[0] == '/') {
+        resolved.assign(1, '/');
+        directory.Replace(OpenDirectoryPath("/"));
+        missing = !directory.valid();
+      }
+      PushComponents(target, pending);
       continue;
     }
-    if (!missing && lstat(next.c_str(), &status) != 0) missing = true;
-    resolved = std::move(next);
+    AppendComponent(resolved, component);
+    if (S_ISDIR(status.st_mode)) {
+      directory.Enter(component.c_str());
+      missing = !directory.valid();
+    } else {
+      atFile = true;
+    }
   }
   return resolved;
 }

@@ -45,7 +45,7 @@ void SetClassroomRefusalObserver(ClassroomRefusalObserver observer);
 enum class ClassroomUse { kLookInside, kChangeEntry };
 
 // True when the profile is on and the file-system path (relative to the current directory)
-// resolves outside the working directory.
+// resolves outside the working directory, or names nothing.
 bool ClassroomRefusesPath(const std::string& path, ClassroomUse use = ClassroomUse::kChangeEntry);
 
 // True when the write of a file of newSize bytes at path is refused: outside the folder,
@@ -74,7 +74,9 @@ class ClassroomRemoval {
 
 // The absolute form of a path with every existing component's links followed and "." and
 // ".." taken away; the components that do not exist are kept as written. "" when the
-// links go round in circles.
+// links go round in circles, and for a path that names nothing: "" itself, or a text
+// holding a zero byte (the system would stop reading it there). Takes time in proportion
+// to the path's length and the links it meets, however deep the folders are.
 std::string ResolvedPath(const std::string& path);
 
 }  // namespace tavrel
