@@ -323,7 +323,7 @@ void TemporaryFileName(ExecutorIndex e) {
   }
   uint32_t n = MillisecondClock() + calls++;
   const std::string directoryPath = FileSystemPath(directory);
-  if (ClassroomRefusesPath(directoryPath, ClassroomUse::kLookInside)) {
+  if (directoryPath.empty() || ClassroomRefusesPath(directoryPath, ClassroomUse::kLookInside)) {
     SetResultValue(e, "");
     return;
   }

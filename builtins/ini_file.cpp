@@ -191,7 +191,11 @@ std::string ProfileValue(std::string_view contents, std::string_view section, st
     answer = defaultValue;
     while (!answer.empty() && answer.back() == ' ') answer.remove_suffix(1);
   }
-  return std::string(CutToWholeCharacters(WithoutQuotes(answer), bufferSize - 1));
+  // The service hands the answer back as a zero-terminated text: a zero byte in the file
+  // ends the value there.
+  answer = WithoutQuotes(answer);
+  answer = answer.substr(0, answer.find('\0'));
+  return std::string(CutToWholeCharacters(answer, bufferSize - 1));
 }
 
 std::vector<std::string> ProfileSectionNames(std::string_view contents, size_t bufferSize) {
@@ -200,16 +204,18 @@ std::vector<std::string> ProfileSectionNames(std::string_view contents, size_t b
   // Each name takes its length plus a terminator; one byte stays for the list's end.
   size_t room = bufferSize - 1;
   ForEachLine(contents, [&](const ProfileLine& line) {
-    if (line.kind != ProfileLine::Kind::Section || line.name.empty()) return true;
-    if (line.name.size() + 1 > room) {
+    // Each name is a zero-terminated text in the list: one with a zero byte ends there.
+    const std::string_view name = line.name.substr(0, line.name.find('\0'));
+    if (line.kind != ProfileLine::Kind::Section || name.empty()) return true;
+    if (name.size() + 1 > room) {
       // The rest of the buffer takes the start of the name and its terminator, when the
       // names before have left any rest at all.
-      std::string_view cut = room > 0 ? CutToWholeCharacters(line.name, room - 1) : std::string_view();
+      std::string_view cut = room > 0 ? CutToWholeCharacters(name, room - 1) : std::string_view();
       if (!cut.empty()) names.emplace_back(cut);
       return false;
     }
-    names.emplace_back(line.name);
-    room -= line.name.size() + 1;
+    names.emplace_back(name);
+    room -= name.size() + 1;
     return true;
   });
   return names;

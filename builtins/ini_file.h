@@ -20,12 +20,14 @@ inline constexpr size_t kProfileSectionNamesBuffer = 204800;
 // The value of the item in the file's text, or the default when the section or the item
 // is absent or the item line has no "=". Blanks around names and values are ignored,
 // quotes around a value are removed, trailing spaces of the default are dropped, and the
-// answer is cut to bufferSize - 1 bytes (never inside a two-byte character). The first
+// answer is cut at its first zero byte and to bufferSize - 1 bytes (never inside a
+// two-byte character). The first
 // section of that name counts, and in it the first item of that name.
 std::string ProfileValue(std::string_view contents, std::string_view section, std::string_view item,
                          std::string_view defaultValue, size_t bufferSize = kProfileValueBuffer);
 
-// The names of every section in file order, as many as the buffer holds.
+// The names of every section in file order, each cut at its first zero byte, as many as
+// the buffer holds.
 std::vector<std::string> ProfileSectionNames(std::string_view contents,
                                              size_t bufferSize = kProfileSectionNamesBuffer);
 

@@ -171,6 +171,9 @@ std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line) 
 }
 
 bool StartProgram(std::string_view commandLine, bool wait) {
+  // The system reads each word up to its first zero byte: the program started would not
+  // be the one the line names.
+  if (commandLine.find('\0') != std::string_view::npos) return false;
   std::optional<std::vector<std::string>> words = SplitCommandLine(commandLine);
   if (!words || words->empty() || words->front().empty()) return false;
 

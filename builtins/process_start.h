@@ -23,7 +23,7 @@ std::optional<std::vector<std::string>> SplitCommandLine(std::string_view comman
 // PATH when it has no "/". With `wait`, blocks until the program ends; otherwise waits
 // at most kReadyWaitMilliseconds for it to get going (returning early when it ends) and
 // leaves it running, to be reaped in the background. False when the line is empty or
-// the program cannot be started.
+// holds a zero byte, or the program cannot be started.
 bool StartProgram(std::string_view commandLine, bool wait);
 
 // Linux has no way to ask whether a program is ready for input; a started program that

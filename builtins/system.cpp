@@ -72,17 +72,24 @@ std::string ProfilePath(std::string_view fileName) {
   return FileSystemPath(folder) + "/" + name;
 }
 
+// The profile service takes its names and values as zero-terminated texts.
+std::string ProfileText(ExecutorIndex e, int32_t n) {
+  std::string text = ArgumentValue(e, n);
+  text.resize(std::min(text.size(), text.find('\0')));
+  return text;
+}
+
 void ReadProfileItem(ExecutorIndex e) {
   std::string file = ArgumentValue(e, 1);
-  std::string section = ArgumentValue(e, 2);
-  std::string item = ArgumentValue(e, 3);
+  std::string section = ProfileText(e, 2);
+  std::string item = ProfileText(e, 3);
   if (file.empty() || section.empty() || item.empty()) {
     SetResultValue(e, std::string());
     return;
   }
   // A file the classroom keeps out of reach reads like a missing one.
   const std::string path = ProfilePath(file);
-  const std::string defaultValue = ArgumentValue(e, 4);
+  const std::string defaultValue = ProfileText(e, 4);
   SetResultValue(e, ClassroomRefusesPath(path, ClassroomUse::kLookInside)
                         ? ProfileValue(std::string_view(), section, item, defaultValue)
                         : ReadProfileValue(path, section, item, defaultValue));
@@ -90,9 +97,9 @@ void ReadProfileItem(ExecutorIndex e) {
 
 void WriteProfileItem(ExecutorIndex e) {
   std::string file = ArgumentValue(e, 1);
-  std::string section = ArgumentValue(e, 2);
-  std::string item = ArgumentValue(e, 3);
-  std::string value = ArgumentValue(e, 4);
+  std::string section = ProfileText(e, 2);
+  std::string item = ProfileText(e, 3);
+  std::string value = ProfileText(e, 4);
   // An item without a file, section or name could never be read back; nothing is written.
   // The classroom counts the file as growing by a new section with the item's line.
   bool written = false;

@@ -18,6 +18,10 @@
 namespace tavrel {
 
 std::string FileSystemPath(std::string_view path) {
+  // The system reads a path up to its first zero byte: a text that holds one would be
+  // judged whole (by the classroom fence, by the checks of a built-in) and then opened
+  // as the shorter path in front of it. Such a text names no file.
+  if (path.find('\0') != std::string_view::npos) return std::string();
   std::string slashed(path);
   for (size_t i = 0; i < slashed.size();) {
     size_t length = CharLength(slashed, i);

@@ -12,7 +12,8 @@ namespace tavrel {
 // two-byte character becomes "/", and the text is converted to UTF-8. A text holding a
 // byte that is not part of a whole code page 936 character names no file: it gives "",
 // which every file operation refuses, rather than a name with "?" in that place, which
-// two different texts would share (and which a pattern would read as a wildcard).
+// two different texts would share (and which a pattern would read as a wildcard). A text
+// holding a zero byte names no file either and gives "" too.
 std::string FileSystemPath(std::string_view path);
 
 // The reverse: a UTF-8 file name as a code page 936 text.

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "builtins/bindings.h"
 #include "builtins/classroom_settings.h"
@@ -43,6 +45,9 @@ class ClassroomTest : public ::testing::Test {
     learner_ = root_ / "learner";
     outside_ = root_ / "outside";
     fs::create_directories(learner_);
+    // The neighbour's name begins with the learner's.
+    fs::create_directories(root_ / "learner2");
+    Write(root_ / "learner2" / "work.txt", "theirs");
     fs::create_directories(outside_ / "folder");
     Write(outside_ / "file.txt", "secret");
     Write(outside_ / "c.ini", "[s]\r\nk=v\r\n");
@@ -76,9 +81,10 @@ class ClassroomTest : public ::testing::Test {
     return snapshot;
   }
 
-  // An expression with "@" standing for the outside folder's path.
+  // An expression with "@" standing for the outside folder's path and "~" for a zero byte.
   std::string Outside(std::string expression) const {
     for (size_t at; (at = expression.find('@')) != std::string::npos;) expression.replace(at, 1, outside_.string());
+    for (size_t at; (at = expression.find('~')) != std::string::npos;) expression[at] = '\0';
     return expression;
   }
 
@@ -106,11 +112,49 @@ TEST_F(ClassroomTest, ResolvesDotsLinksAndMissingPartsBeforeJudging) {
            {"missing part then up", "nothing/../../outside", outside},
            {"absolute", "/", "/"},
            {"up past the root", "/../..", "/"},
+           {"up from a linked folder", "link/../learner/own.txt", learner + "/own.txt"},
+           {"a file, up, then a link", "own.txt/../secret", outside + "/file.txt"},
+           {"nothing", "", ""},
+           {"a zero byte", Outside("@/file.txt~/../../learner/own.txt"), ""},
        }) {
     EXPECT_EQ(ResolvedPath(c.path), c.resolved) << c.name;
   }
   fs::create_symlink("loop", learner_ / "loop");
   EXPECT_EQ(ResolvedPath("loop/x"), "") << "links in a circle";
+}
+
+// Every way a path can lead out of the folder, and the ways that stay in. The neighbour
+// shares the folder's name as a prefix: the fence compares whole components.
+TEST_F(ClassroomTest, FencesEveryWayOutOfTheFolder) {
+  struct Case {
+    const char* name;
+    std::string path;
+    bool lookRefused, changeRefused;
+  };
+  const std::string learner = learner_.string();
+  for (const Case& c : std::initializer_list<Case>{
+           {"own file", "own.txt", false, false},
+           {"own file, absolute", learner + "/own.txt", false, false},
+           {"own file by way of ..", "../learner/own.txt", false, false},
+           {"a new file below", "new/deeper/x.txt", false, false},
+           {"the folder itself", ".", false, true},
+           {"the folder by its absolute path", learner, false, true},
+           {"..", "..", true, true},
+           {".. to the outside", "../outside/file.txt", true, true},
+           {".. behind a missing folder", "nothing/../../outside", true, true},
+           {"the neighbour", "../learner2/work.txt", true, true},
+           {"the neighbour, absolute", root_.string() + "/learner2/work.txt", true, true},
+           {"the neighbour's folder", "../learner2", true, true},
+           {"absolute", outside_.string() + "/file.txt", true, true},
+           {"the root", "/", true, true},
+           {"a link to a folder", "link/file.txt", true, true},
+           {"a link to a file", "secret", true, true},
+           {"a zero byte", Outside("@/file.txt~/../../learner/own.txt"), true, true},
+           {"nothing", "", true, true},
+       }) {
+    EXPECT_EQ(ClassroomRefusesPath(c.path, ClassroomUse::kLookInside), c.lookRefused) << c.name << " (look)";
+    EXPECT_EQ(ClassroomRefusesPath(c.path, ClassroomUse::kChangeEntry), c.changeRefused) << c.name << " (change)";
+  }
 }
 
 TEST_F(ClassroomTest, RefusesEveryBuiltinThatReachesOutside) {
@@ -158,6 +202,70 @@ TEST_F(ClassroomTest, RefusesEveryBuiltinThatReachesOutside) {
   EXPECT_EQ(OutsideSnapshot(), before);
   EXPECT_EQ(clock_.sets, 0);
   EXPECT_EQ(fs::current_path(), learner_);
+}
+
+// The system reads a path up to its first zero byte, so "@/file.txt~/../../learner/x" would
+// be judged as a file of the learner's and then opened as "@/file.txt". A path with a zero
+// byte names nothing, with the profile on or off: each built-in answers its failure, and
+// nothing outside or inside changes.
+TEST_F(ClassroomTest, RefusesEveryPathWithAZeroByte) {
+  const std::string in = "/../../learner/own.txt";
+  Write(learner_ / "own.ini", "[s]\r\nk=mine\r\n");
+  struct Case {
+    const char* name;
+    std::string expression;
+    std::string answer;
+  };
+  const std::initializer_list<Case> cases = {
+      {"删除目录", Outside("删除目录(\"@/folder~/../../learner/x\")"), "0"},
+      {"删除文件", Outside("删除文件(\"@/file.txt~/../../learner/x\")"), "0"},
+      {"删除文件 of the own file", Outside("删除文件(\"own.txt~x\")"), "0"},
+      {"复制文件 from", Outside("复制文件(\"@/file.txt~" + in + "\", \"copy.txt\")"), "0"},
+      {"复制文件 to", Outside("复制文件(\"own.txt\", \"@/copy.txt~/../../learner/x\")"), "0"},
+      {"移动文件", Outside("移动文件(\"own.txt\", \"@/moved.txt~/../../learner/x\")"), "0"},
+      {"文件更名", Outside("文件更名(\"own.txt\", \"@/renamed.txt~/../../learner/x\")"), "0"},
+      {"创建目录", Outside("创建目录(\"@/new~/../../learner/x\")"), "0"},
+      {"改变目录", Outside("改变目录(\"@/folder~/../../learner\")"), "0"},
+      {"写文本文件", Outside("写文本文件(\"@/file.txt~/../../learner/x\", \"x\")"), "0"},
+      {"读文本文件", Outside("读文本文件(\"@/file.txt~" + in + "\")"), ""},
+      {"读二进制文件", Outside("读二进制文件(a, \"@/file.txt~" + in + "\")"), "0"},
+      {"写二进制文件", Outside("写二进制文件(a, \"@/b.bin~/../../learner/x\")"), "0"},
+      {"文件是否存在", Outside("文件是否存在(\"@/file.txt~" + in + "\")"), "0"},
+      {"寻找文件", Outside("寻找文件(a, \"@/*~/../../learner/*\")"), "0"},
+      {"取文件尺寸", Outside("取文件尺寸(\"@/file.txt~" + in + "\")"), "-1"},
+      {"取文件时间", Outside("取文件时间(\"@/file.txt~" + in + "\")"), "100年1月1日"},
+      {"取文件属性", Outside("取文件属性(\"@/file.txt~" + in + "\", \"32\")"), "0"},
+      {"置文件属性", Outside("置文件属性(\"@/file.txt~" + in + "\", 1)"), "假"},
+      {"取临时文件名", Outside("取临时文件名(\"@~/../../learner\")"), ""},
+      {"读配置项", Outside("读配置项(\"@/c.ini~/../../learner/own.ini\", \"s\", \"k\", \"默认\")"), "默认"},
+      {"写配置项", Outside("写配置项(\"@/c.ini~/../../learner/x.ini\", \"s\", \"k\", \"v2\")"), "0"},
+      {"取配置节名", Outside("取配置节名(a, \"@/c.ini~/../../learner/own.ini\")"), "0"},
+      {"播放音乐", Outside("播放音乐(\"@/file.txt~" + in + "\")"), "0"},
+      {"运行", Outside("运行(\"true~x\", 1)"), "0"},
+      {"调用", Outside("调用(\"../outside/s.txt~/../../learner/own.txt\")"),
+       Outside("ERROR:;1,行;未找到指定脚本 " + learner_.string() + "/../outside/s.txt~/../../learner/own.txt")},
+  };
+  for (const bool on : {true, false}) {
+    if (on) TurnOnClassroomProfile(); else TurnOffClassroomProfile();
+    const std::string before = OutsideSnapshot();
+    for (const Case& c : cases) {
+      EXPECT_EQ(Evaluate(c.expression), c.answer) << c.name << (on ? " (on)" : " (off)");
+    }
+    EXPECT_EQ(OutsideSnapshot(), before) << (on ? "on" : "off");
+    std::string own;
+    EXPECT_TRUE(ReadWholeFile((learner_ / "own.txt").string(), own) && own == "mine") << (on ? "on" : "off");
+    EXPECT_FALSE(fs::exists(learner_ / "x")) << (on ? "on" : "off");
+    EXPECT_EQ(fs::current_path(), learner_);
+  }
+}
+
+// A script can write a zero byte into a configuration file of its own and read the item
+// back as the path: the value ends at the zero byte, and the path it leaves is fenced.
+TEST_F(ClassroomTest, AConfigurationValueEndsAtAZeroByte) {
+  Write(learner_ / "c.ini", "[s]\r\nk=" + Outside("@/file.txt~/../../learner/own.txt") + "\r\n");
+  EXPECT_EQ(Evaluate("读配置项(\"c.ini\", \"s\", \"k\", \"\")"), outside_.string() + "/file.txt");
+  EXPECT_EQ(Evaluate("读文本文件(读配置项(\"c.ini\", \"s\", \"k\", \"\"))"), "");
+  EXPECT_EQ(Evaluate("取文件尺寸(读配置项(\"c.ini\", \"s\", \"k\", \"\"))"), "-1");
 }
 
 TEST_F(ClassroomTest, LeavesTheLearnersOwnFolderWorking) {

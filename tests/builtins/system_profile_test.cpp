@@ -91,6 +91,17 @@ TEST(ProfileFileTest, CutsValuesToTheBuffer) {
   EXPECT_EQ(ProfileValue("", "s", "k", ascii).size(), kProfileValueBuffer - 1) << "the default too";
 }
 
+// A value goes back as a zero-terminated text: a zero byte that a script wrote into the
+// file (写二进制文件 writes one for a member 0) ends it, and never reaches a path.
+TEST(ProfileFileTest, AZeroByteEndsAValueOrAName) {
+  using namespace std::string_literals;
+  EXPECT_EQ(ProfileValue("[s]\r\nk=/etc/hostname\0/../x\r\n"s, "s", "k", "d"), "/etc/hostname");
+  EXPECT_EQ(ProfileValue("[s]\r\nk=\"a\0b\"\r\n"s, "s", "k", "d"), "a") << "inside quotes";
+  EXPECT_EQ(ProfileValue("", "s", "k", "d\0e"s), "d") << "the default";
+  const std::vector<std::string> names = {"a", "c"};
+  EXPECT_EQ(ProfileSectionNames("[a\0b]\r\n[\0z]\r\n[c]\r\n"s), names);
+}
+
 TEST(ProfileFileTest, ListsSectionNamesInFileOrder) {
   const std::vector<std::string> expected = {"Window", "窗口", "window", "Dup", "\x81\x41"};
   EXPECT_EQ(ProfileSectionNames(kSettings), expected);
