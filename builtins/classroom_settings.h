@@ -2,12 +2,21 @@
 // workbench and tavrel-run read at start-up.
 //
 //   [classroom]
-//   enabled=1          ; 1, yes, true or on turns the profile on
-//   disk_limit_mb=64   ; what the scripts of one program run may add to their folder
+//   enabled=1
+//   disk_limit_mb=64
+//
+// enabled takes 1, yes, true or on, and 0, no, false or off. The file is read as every
+// configuration file is: a ";" after a value is part of the value, so a comment belongs
+// on a line of its own. The switch fails closed: a file that is there but cannot be read,
+// or whose enabled is missing or not one of those words, turns the profile on with a
+// warning; only a clear "off" word, or no file at all, leaves it off. disk_limit_mb is how
+// many mebibytes the scripts of one program run may add to their folder: a whole number
+// above 0, else the default stays, with a warning.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/classroom.h"
 
@@ -22,9 +31,11 @@ std::string ExtraClassroomSettingsPath();
 struct ClassroomSettings {
   bool enabled = false;
   uint64_t diskCapBytes = kDefaultClassroomDiskCap;
+  // What was wrong with the files, one sentence each, for standard error.
+  std::vector<std::string> warnings;
 };
 
-// The settings in the file at path; a missing or unreadable file leaves the profile off.
+// The settings in the file at path, failing closed as above.
 ClassroomSettings ReadClassroomSettings(const std::string& path);
 
 // The settings that hold: those of the system-wide file when it switches the profile on,
@@ -33,8 +44,9 @@ ClassroomSettings ReadClassroomSettings(const std::string& path);
 // switched on, nor change its disk limit.
 ClassroomSettings ResolveClassroomSettings(const std::string& systemPath, const std::string& extraPath);
 
-// Turns the profile on when the teacher's system-wide file or the file named by the
-// environment says so, or when `force` asks for it (the grader). True when the profile is on.
-bool ApplyClassroomSettings(bool force = false);
+// Turns the profile on when the system-wide file (systemPath; tests give their own) or
+// the file named by the environment says so, or when `force` asks for it (the grader),
+// and writes the warnings to standard error. True when the profile is on.
+bool ApplyClassroomSettings(bool force = false, const std::string& systemPath = SystemClassroomSettingsPath());
 
 }  // namespace tavrel

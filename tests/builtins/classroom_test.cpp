@@ -303,6 +303,9 @@ TEST_F(ClassroomTest, ChecksNothingWhileOff) {
   EXPECT_EQ(Evaluate("改变驱动器(\"\")"), "1");
 }
 
+// The switch fails closed: only a clear "off" word, or no file, leaves the profile off.
+// A ";" after a value is part of the value, as in every configuration file the programs
+// read, so "1 ; on" is no word the switch knows.
 TEST(ClassroomSettingsTest, ReadsTheTeachersSwitchAndLimit) {
   TemporaryFolder folder;
   struct Case {
@@ -310,13 +313,23 @@ TEST(ClassroomSettingsTest, ReadsTheTeachersSwitchAndLimit) {
     const char* contents;  // nullptr: no file
     bool enabled;
     uint64_t cap;
+    size_t warnings;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"no file", nullptr, false, kDefaultClassroomDiskCap},
-           {"switched on", "[classroom]\nenabled=1\n", true, kDefaultClassroomDiskCap},
-           {"yes and a limit", "[Classroom]\r\nenabled = Yes\r\ndisk_limit_mb=5\r\n", true, 5ull << 20},
-           {"switched off", "[classroom]\nenabled=0\ndisk_limit_mb=5\n", false, 5ull << 20},
-           {"a limit that is no number", "[classroom]\nenabled=on\ndisk_limit_mb=lots\n", true, kDefaultClassroomDiskCap},
+           {"no file", nullptr, false, kDefaultClassroomDiskCap, 0},
+           {"switched on", "[classroom]\nenabled=1\n", true, kDefaultClassroomDiskCap, 0},
+           {"yes and a limit", "[Classroom]\r\nenabled = Yes\r\ndisk_limit_mb=5\r\n", true, 5ull << 20, 0},
+           {"switched off", "[classroom]\nenabled=0\ndisk_limit_mb=5\n", false, 5ull << 20, 0},
+           {"off in quotes, a comment line", "; the lab\n[classroom]\nenabled=\"Off\"\n", false, kDefaultClassroomDiskCap, 0},
+           {"a limit that is no number", "[classroom]\nenabled=on\ndisk_limit_mb=lots\n", true, kDefaultClassroomDiskCap, 1},
+           {"a limit with a comment", "[classroom]\nenabled=1\ndisk_limit_mb=5 ; MB\n", true, kDefaultClassroomDiskCap, 1},
+           {"a limit of 0", "[classroom]\nenabled=1\ndisk_limit_mb=0\n", true, kDefaultClassroomDiskCap, 1},
+           {"on with a comment", "[classroom]\nenabled=1 ; on\n", true, kDefaultClassroomDiskCap, 1},
+           {"off with a comment", "[classroom]\nenabled=0 ; off\n", true, kDefaultClassroomDiskCap, 1},
+           {"a word it does not know", "[classroom]\nenabled=nein\n", true, kDefaultClassroomDiskCap, 1},
+           {"empty", "[classroom]\nenabled=\n", true, kDefaultClassroomDiskCap, 1},
+           {"no switch", "[classroom]\ndisk_limit_mb=5\n", true, 5ull << 20, 1},
+           {"an empty file", "", true, kDefaultClassroomDiskCap, 1},
        }) {
     const std::string path = folder.path() + "/classroom.ini";
     std::filesystem::remove(path);
@@ -324,7 +337,32 @@ TEST(ClassroomSettingsTest, ReadsTheTeachersSwitchAndLimit) {
     const ClassroomSettings settings = ReadClassroomSettings(path);
     EXPECT_EQ(settings.enabled, c.enabled) << c.name;
     EXPECT_EQ(settings.diskCapBytes, c.cap) << c.name;
+    EXPECT_EQ(settings.warnings.size(), c.warnings) << c.name;
   }
+}
+
+// A file that is there but cannot be read turns the profile on, with a warning that names it.
+TEST(ClassroomSettingsTest, AFileThatCannotBeReadSwitchesTheProfileOn) {
+  TemporaryFolder folder;
+  const std::string off = "[classroom]\nenabled=0\n";
+  const std::string directory = folder.path() + "/a-folder.ini", fifo = folder.path() + "/a-pipe.ini";
+  std::filesystem::create_directory(directory);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  folder.Write("locked.ini", off);
+  std::filesystem::create_directory(folder.path() + "/locked");
+  folder.Write("locked/classroom.ini", off);
+  chmod((folder.path() + "/locked.ini").c_str(), 0);
+  chmod((folder.path() + "/locked").c_str(), 0);
+  std::vector<std::string> paths = {directory, fifo};
+  // The administrator reads every file and folder whatever its mode.
+  if (geteuid() != 0) paths.insert(paths.end(), {folder.path() + "/locked.ini", folder.path() + "/locked/classroom.ini"});
+  for (const std::string& path : paths) {
+    const ClassroomSettings settings = ReadClassroomSettings(path);
+    EXPECT_TRUE(settings.enabled) << path;
+    ASSERT_EQ(settings.warnings.size(), 1u) << path;
+    EXPECT_NE(settings.warnings[0].find(path), std::string::npos) << settings.warnings[0];
+  }
+  chmod((folder.path() + "/locked").c_str(), 0700);
 }
 
 TEST(ClassroomSettingsTest, TheEnvironmentCanOnlyAddTheProfile) {
@@ -347,6 +385,7 @@ TEST(ClassroomSettingsTest, TheEnvironmentCanOnlyAddTheProfile) {
            {"no system file, extra on", none, onWide, true, 500ull << 20},
            {"system off, extra on", off, on, true, 5ull << 20},
            {"neither", none, off, false, kDefaultClassroomDiskCap},
+           {"system cannot be read, extra off", folder.path(), off, true, kDefaultClassroomDiskCap},
        }) {
     const ClassroomSettings settings = ResolveClassroomSettings(c.system, c.extra);
     EXPECT_EQ(settings.enabled, c.enabled) << c.name;

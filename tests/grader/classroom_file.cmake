@@ -24,3 +24,19 @@ foreach(setting "enabled=1:0" "enabled=0:1")
     message(FATAL_ERROR "with ${line} the write outside answered otherwise than ${expected}:\n${output}")
   endif()
 endforeach()
+
+# The switch fails closed: a value it does not understand (a comment after the value is
+# part of it) or a file that cannot be read keeps the profile on, with a warning.
+function(expect_fenced what)
+  file(REMOVE ${WORK_DIR}/outside.txt)
+  execute_process(COMMAND ${RUNNER} ${WORK_DIR}/learner/write.txt
+    OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 60)
+  if(NOT output MATCHES "\n0\n" OR NOT errors MATCHES "classroom profile is on")
+    message(FATAL_ERROR "with ${what} the profile was not on with a warning:\n${output}\n${errors}")
+  endif()
+endfunction()
+file(WRITE ${WORK_DIR}/classroom.ini "[classroom]\nenabled=0 ; off\n")
+expect_fenced("enabled=0 ; off")
+file(REMOVE ${WORK_DIR}/classroom.ini)
+file(MAKE_DIRECTORY ${WORK_DIR}/classroom.ini)
+expect_fenced("a settings file that cannot be read")
