@@ -9,12 +9,14 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+#include "engine/classroom.h"
 #include "engine/context.h"
 #include "engine/encoding.h"
 #include "engine/paths.h"
 #include "engine/run.h"
 #include "turtle/design_scale.h"
 #include "workbench/code_editor.h"
+#include "workbench/dialogs.h"
 #include "workbench/find_dialog.h"
 #include "workbench/script_files.h"
 #include "workbench/tool_window.h"
@@ -28,7 +30,17 @@ constexpr int kEditorTop = 28;
 constexpr int kMenuPanelHeight = 89;
 constexpr int kMenuButtonStep = 23;
 
+constexpr char kAnimationOutsideClassroom[] = "课堂模式下，动画只能保存在学生自己的文件夹里：";
+
 }  // namespace
+
+bool ClassroomRefusesAnimationFile(const QString& path) {
+  return ClassroomProfileIsOn() && ClassroomRefusesPath(path.toStdString(), ClassroomUse::kChangeEntry);
+}
+
+QString ClassroomAnimationRefusal() {
+  return QString::fromUtf8(kAnimationOutsideClassroom) + QString::fromStdString(FileSystemPath(WorkingDirectory()));
+}
 
 CodeWindow::CodeWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CodeWindow"));
@@ -191,7 +203,13 @@ void CodeWindow::ChooseAnimationFile() {
     SetAnimationFile(QString());
     return;
   }
-  SetAnimationFile(chosen.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".gif"));
+  const QString file = chosen.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".gif");
+  if (ClassroomRefusesAnimationFile(file)) {
+    SetAnimationFile(QString());
+    ShowMessageBox(this, ClassroomAnimationRefusal(), kButtonsOk, QString::fromUtf8(kMessageTitle));
+    return;
+  }
+  SetAnimationFile(file);
 }
 
 void CodeWindow::TidyCode() {

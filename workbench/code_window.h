@@ -23,6 +23,12 @@ class ScriptFiles;
 inline constexpr int32_t kRunBusyColor = 255;
 inline constexpr int32_t kRunIdleColor = 32768;
 
+// While the classroom profile is on, an animation is kept only inside the learner's
+// folder: true, with the reason in the user's words, for a file-system path outside it.
+bool ClassroomRefusesAnimationFile(const QString& path);
+// The reason, for a message box or the hint box.
+QString ClassroomAnimationRefusal();
+
 class CodeWindow : public QWidget {
   Q_OBJECT
 
@@ -49,7 +55,8 @@ class CodeWindow : public QWidget {
   void SetScriptFiles(ScriptFiles* files) { scriptFiles_ = files; }
 
   // The file (a file-system path) in which the next run is kept as an animation; "" for
-  // none. Taking it empties it: one run is recorded per choice.
+  // none. Taking it empties it: one run is recorded per choice. While the classroom
+  // profile is on, only a file inside the learner's folder is taken.
   const QString& AnimationFile() const { return animationFile_; }
   void SetAnimationFile(const QString& path);
   QString TakeAnimationFile();
@@ -60,7 +67,9 @@ class CodeWindow : public QWidget {
   void SaveScriptAs();
   void NewScriptInEditor();
   void CompileScript();
-  // Asks where to keep the next run as an animated GIF; asked again, forgets it.
+  // Asks where to keep the next run as an animated GIF; asked again, forgets it. A file
+  // outside the learner's folder is refused with a message while the classroom profile is
+  // on.
   void ChooseAnimationFile();
   // Rewrites the editor text in the canonical layout and puts the caret at the start of
   // the line it was on.

@@ -19,6 +19,7 @@
 
 #include "diagnostics/code_check.h"
 #include "diagnostics/explanations.h"
+#include "engine/classroom.h"
 #include "engine/paths.h"
 #include "engine/run.h"
 #include "turtle/canvas_image.h"
@@ -54,6 +55,8 @@ namespace {
 const char kTitle[] = "Tavrel 2.0   { Quenmark www.example.org 荣誉出品 }";
 const char kQuitQuestion[] = "是否要退出游戏呀？";
 const char kScriptErrorTitle[] = "脚本错误信息：";
+// Added to the title while the classroom profile is on.
+const char kClassroomTitleMark[] = "   【课堂模式】";
 // The panel's design size, before it first fills the client area.
 constexpr QSize kPanelDesignSize{224, 168};
 // How long the stop process gets to appear before the script takes the thread.
@@ -116,7 +119,9 @@ MainWindow::MainWindow(Options options, QWidget* parent)
   resize(Scaled(kDesignSize));
   createWidgets();
   SetUpEngine();
-  setWindowTitle(QString::fromUtf8(kTitle));
+  // The classroom profile is switched on before the window is made, and stays for the
+  // whole program: the title says so from the start.
+  setWindowTitle(QString::fromUtf8(kTitle) + (ClassroomProfileIsOn() ? QString::fromUtf8(kClassroomTitleMark) : QString()));
   hotkeys_ = new GlobalHotkeys(this, hotkeyTable_, [this](int identifier) { DispatchHotkey(identifier); });
   if (options_.takeHotkeys) hotkeys_->RegisterAll();
   // After the hotkeys, so that a function key pressed during a run reaches the fence first.
@@ -388,6 +393,12 @@ QString MainWindow::StopSignalFile() const { return options_.folders.StopSignalF
 void MainWindow::StartRecording() {
   recordingFile_ = code_->TakeAnimationFile();
   if (recordingFile_.isEmpty()) return;
+  // Checked again as the run starts: a link made in the folder since the choice may lead out.
+  if (ClassroomRefusesAnimationFile(recordingFile_)) {
+    console_->SetHintText(ClassroomAnimationRefusal());
+    recordingFile_.clear();
+    return;
+  }
   recorder_ = std::make_unique<GifRecorder>(*panel_, canvas_->View());
   panel_->SetDisplay(recorder_.get());
   if (!recorder_->Start(recordingFile_.toStdString())) {

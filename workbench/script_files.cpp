@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "builtins/disk_files.h"
+#include "engine/classroom.h"
 #include "engine/compiled.h"
 #include "engine/encoding.h"
 #include "engine/gbk_text.h"
@@ -36,6 +37,9 @@ constexpr char kNamePrompt[] = "请输入脚本名称，默认扩展名为( .txt
 constexpr char kEmptyName[] = "脚本名称不能为空！";
 constexpr char kUnsavableBefore[] = "脚本名称中的 ";
 constexpr char kUnsavableAfter[] = " 无法保存为文件名，请换用其他字符！";
+// While the classroom profile is on, scripts stay in the learner's folder.
+constexpr char kFolderInName[] = "课堂模式下，脚本只能保存在当前文件夹里，脚本名称中不能有“/”或“\\”！";
+constexpr char kFolderFixed[] = "课堂模式下，工作目录由老师设定，不能更改。";
 constexpr char kSaveTitle[] = "保存脚本：";
 constexpr char kNewFileTitle[] = "新建脚本：";
 constexpr char kRenameTitle[] = "修改脚本：";
@@ -98,6 +102,11 @@ bool IsBlankName(const QString& name) {
   return true;
 }
 
+// A name with a folder part ("../逃跑", "a/b", "\\x") would put the file elsewhere.
+bool HasFolderPart(const QString& name) {
+  return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'));
+}
+
 }  // namespace
 
 std::string WithExtension(std::string name, std::string_view extension) {
@@ -128,6 +137,8 @@ bool AskScriptName(QWidget* parent, const QString& prompt, const QString& title,
     const QString lost = UnsavableCharacters(text);
     if (IsBlankName(text)) {
       ShowMessageBox(parent, Utf8(kEmptyName), kButtonsOk, Utf8(kMessageTitle));
+    } else if (ClassroomProfileIsOn() && HasFolderPart(text)) {
+      ShowMessageBox(parent, Utf8(kFolderInName), kButtonsOk, Utf8(kMessageTitle));
     } else if (!lost.isEmpty()) {
       ShowMessageBox(parent, Utf8(kUnsavableBefore) + lost + Utf8(kUnsavableAfter), kButtonsOk, Utf8(kMessageTitle));
     } else {
@@ -402,6 +413,11 @@ void ScriptFiles::DeleteScript() {
 }
 
 void ScriptFiles::ChooseWorkingDirectory() {
+  // The classroom fence is the working directory: moving it would free the learner.
+  if (ClassroomProfileIsOn()) {
+    ShowMessage(&resources_, Utf8(kFolderFixed));
+    return;
+  }
   QString path = resources_.WorkingDirectoryText();
   DirectoryChooser::Choose(&resources_, path);
   resources_.SetWorkingDirectoryText(path);

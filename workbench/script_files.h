@@ -33,7 +33,8 @@ QString UnsavableCharacters(const QString& name);
 // The name prompt: a modal input dialog with the title, the prompt, one entry line holding
 // `name` (code page 936) and the buttons "确认输入(&O)" and "取消(&C)". True when confirmed,
 // with the edited text in `name`. A blank name, or one with characters that code page 936
-// cannot hold, is refused with a message and the prompt comes back.
+// cannot hold, is refused with a message and the prompt comes back; so is a name with a
+// folder part ("/" or "\\") while the classroom profile is on.
 bool AskScriptName(QWidget* parent, const QString& prompt, const QString& title, std::string& name);
 
 // Reads a script file as text: its bytes up to the first zero byte, in the encoding they
@@ -75,7 +76,8 @@ class ScriptFiles : public QObject {
   // replaces the editor text, after the question about unsaved changes.
   void OpenScript(const QString& listedName);
   // "置工作目录": the directory chooser, then the chosen directory becomes the working
-  // directory and the script list's directory.
+  // directory and the script list's directory. While the classroom profile is on, a
+  // message says why the folder cannot change.
   void ChooseWorkingDirectory();
   // "浏览": the directory of the directory box opens in the desktop's file manager.
   void BrowseWorkingDirectory();

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -46,10 +48,13 @@ void ModalScript::AnswerModal() {
 
   QString seen = modal->windowTitle();
   auto* chooser = qobject_cast<DirectoryChooser*>(modal);
+  auto* fileDialog = qobject_cast<QFileDialog*>(modal);
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     seen += QLatin1Char('|') + box->text();
   } else if (chooser) {
     seen += QLatin1Char('|') + chooser->Directory();
+  } else if (fileDialog) {
+    seen += QLatin1Char('|') + QFileInfo(fileDialog->selectedFiles().value(0)).fileName();
   } else {
     auto* prompt = modal->findChild<QLabel*>(QStringLiteral("标签提示"));
     auto* entry = modal->findChild<QLineEdit*>(QStringLiteral("编辑框输入"));
@@ -74,6 +79,9 @@ void ModalScript::AnswerModal() {
   } else if (answer.startsWith(QLatin1Char('@')) && chooser) {
     if (!chooser->SelectDirectory(answer.mid(1))) shown_ << QStringLiteral("no folder ") + answer.mid(1);
     Click(modal, QStringLiteral("确定"));
+  } else if (answer.startsWith(QLatin1Char('#')) && fileDialog) {
+    fileDialog->selectFile(answer.mid(1));
+    static_cast<QDialog*>(fileDialog)->accept();  // protected in QFileDialog, public in QDialog
   } else if (!Click(modal, answer)) {
     shown_ << QStringLiteral("no button ") + answer;
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
