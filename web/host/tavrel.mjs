@@ -113,7 +113,8 @@ export async function createTavrel(options = {}) {
   const FS = engine.FS;
   const persist = !!options.persist && typeof indexedDB !== 'undefined';
   FS.mkdirTree(folder);
-  if (persist) FS.mount(engine.IDBFS, {}, folder);
+  // The module exports FS only; the file systems linked in (-lidbfs.js) hang off it.
+  if (persist) FS.mount(FS.filesystems.IDBFS, {}, folder);
   const sync = (populate) =>
     new Promise((done, fail) => FS.syncfs(populate, (error) => (error ? fail(error) : done())));
   if (persist) await sync(true);
