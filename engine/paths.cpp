@@ -95,26 +95,10 @@ bool WriteAll(int fd, std::string_view contents, off_t offset) {
 enum class Replaced { kYes, kNo, kNoTemporaryFile };
 
 Replaced ReplaceThroughTemporaryFile(const std::string& fileSystemPath, std::string_view contents) {
-  if (fileSystemPath.empty()) return Replaced::kNo;
-  struct stat existing;
-  bool exists = stat(fileSystemPath.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return Replaced::kNo;
-  std::string temporary;
-  int fd = CreateTemporaryFileBeside(fileSystemPath, temporary);
-  if (fd < 0) return errno == EACCES || errno == EPERM ? Replaced::kNoTemporaryFile : Replaced::kNo;
-  // Keep the permissions of the file being replaced; a new file gets the usual ones.
-  mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
-  if (!exists) {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode &= ~mask;
-  }
-  fchmod(fd, mode);
-  bool ok = WriteAll(fd, contents, 0);
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temporary.c_str(), fileSystemPath.c_str()) != 0) ok = false;
-  if (!ok) unlink(temporary.c_str());
-  return ok ? Replaced::kYes : Replaced::kNo;
+  ReplacingFile file;
+  if (!file.Open(fileSystemPath)) return errno == EACCES || errno == EPERM ? Replaced::kNoTemporaryFile : Replaced::kNo;
+  if (!WriteAll(file.Descriptor(), contents, 0)) return Replaced::kNo;
+  return file.Commit() ? Replaced::kYes : Replaced::kNo;
 }
 
 // Writes over an existing regular file where it stands. The space for what is longer than
@@ -152,6 +136,62 @@ bool RewriteFile(const std::string& fileSystemPath, std::string_view contents) {
     case Replaced::kNoTemporaryFile: return RewriteInPlace(fileSystemPath, contents);
   }
   return false;
+}
+
+bool ReplacingFile::Open(const std::string& fileSystemPath) {
+  Discard();
+  if (fileSystemPath.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  struct stat existing;
+  const bool exists = stat(fileSystemPath.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  fd_ = CreateTemporaryFileBeside(fileSystemPath, temporary_);
+  if (fd_ < 0) {
+    temporary_.clear();
+    return false;
+  }
+  path_ = fileSystemPath;
+  // Keep the permissions of the file being replaced; a new file gets the usual ones.
+  mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
+  if (!exists) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode &= ~mask;
+  }
+  fchmod(fd_, mode);
+  return true;
+}
+
+int ReplacingFile::ReleaseDescriptor() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+bool ReplacingFile::Commit() {
+  if (temporary_.empty()) return false;
+  bool ok = true;
+  if (fd_ >= 0 && close(fd_) != 0) ok = false;
+  fd_ = -1;
+  if (ok && rename(temporary_.c_str(), path_.c_str()) != 0) ok = false;
+  if (ok) {
+    temporary_.clear();
+  } else {
+    Discard();
+  }
+  return ok;
+}
+
+void ReplacingFile::Discard() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
 }
 
 }  // namespace tavrel

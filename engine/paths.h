@@ -42,4 +42,36 @@ bool RewriteFile(const std::string& fileSystemPath, std::string_view contents);
 // errno set.
 int CreateTemporaryFileBeside(const std::string& fileSystemPath, std::string& temporary);
 
+// A file written in pieces that takes the place of another only once it is whole: the
+// pieces go into a temporary file beside it, which Commit renames over the file. Until
+// then the old file stays as it was, also when the program is killed; what stands at the
+// path (a named pipe, a link) is replaced, never opened. An object destroyed without a
+// Commit removes its temporary file.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ~ReplacingFile() { Discard(); }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Creates the temporary file, with the permissions of the file it is to replace or, for
+  // a new one, the usual ones. False, with errno set, when it cannot be made or the path
+  // names a folder.
+  bool Open(const std::string& fileSystemPath);
+  // The temporary file's descriptor, -1 when none is open.
+  int Descriptor() const { return fd_; }
+  // Hands the descriptor over to a writer that closes it itself.
+  int ReleaseDescriptor();
+  // Closes the descriptor if it is still held and renames the temporary file over the
+  // path; false (the temporary file removed) when either fails.
+  bool Commit();
+  // Removes the temporary file; the path keeps what it held.
+  void Discard();
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  int fd_ = -1;
+};
+
 }  // namespace tavrel

@@ -1,8 +1,5 @@
 #include "turtle/gif_recorder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
@@ -53,21 +50,23 @@ GifRecorder::~GifRecorder() {
 
 bool GifRecorder::Start(const std::string& path) {
   if (file_) return false;
-  // Opened here rather than by giflib, which creates the file readable by its owner only:
-  // the animation is meant to be shared (a web page, a class folder), so it gets the same
-  // permissions as any other file the program writes (0666 less the umask).
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (!output_.Open(path)) return false;
   int error = 0;
-  file_ = EGifOpenFileHandle(fd, &error);
+  file_ = EGifOpenFileHandle(output_.Descriptor(), &error);
   if (!file_) {
-    ::close(fd);
+    output_.Discard();
     return false;
   }
+  // giflib closes the descriptor with the file.
+  output_.ReleaseDescriptor();
   failed_ = false;
   frameCount_ = 0;
   pending_.reset();
   untaken_ = false;
+  steps_ = 0;
+  stepsPerFrame_ = kFirstStepsPerFrame;
+  progressFrames_ = 0;
+  lastFrameMs_ = 0;
   const int width = std::min(panel_.Width(), 65535), height = std::min(panel_.Height(), 65535);
   EGifSetGifVersion(file_, true);
   if (EGifPutScreenDesc(file_, width, height, 8, 0, nullptr) == GIF_ERROR) failed_ = true;
@@ -80,44 +79,64 @@ bool GifRecorder::Start(const std::string& path) {
       EGifPutExtensionTrailer(file_) == GIF_ERROR)
     failed_ = true;
 
+  // Every drawing step reaches the recorder, which passes them on to the window no more
+  // often than the panel did.
+  panelFrameInterval_ = panel_.FrameInterval();
+  panel_.SetFrameInterval(0);
   current_ = QImage(width, height, QImage::Format_RGB32);
-  current_.fill(Qt::white);
   recorded_ = QImage();
-  start_ = lastFrameAt_ = Clock::now();
-  Capture();
-  TakeFrame(start_);
+  capturedSinceFrame_ = lastArea_ = shownArea_ = QRect();
+  lastFrameAt_ = lastShown_ = Clock::now();
+  Capture(current_.rect());
+  TakeFrame(lastFrameAt_, Reason::Time);
   return true;
 }
 
 bool GifRecorder::Finish() {
   if (!file_) return false;
   flushTimer_.stop();
-  Capture();
   const Clock::time_point now = Clock::now();
-  TakeFrame(std::max(untaken_ ? untakenAt_ : now, lastFrameAt_ + kShortestFrame));
+  if (untaken_ && now - untakenAt_ >= kShortestFrame) TakeFrame(untakenAt_, Reason::Time);
+  // Every change reached PaintNow as it was drawn; only the place the sprite last left
+  // is still to be taken.
+  Capture(QRect());
+  TakeFrame(now, Reason::Time);
   if (pending_) WritePending(kEndPauseCentiseconds);
   int error = 0;
   if (EGifCloseFile(file_, &error) == GIF_ERROR) failed_ = true;
   file_ = nullptr;
-  current_ = recorded_ = QImage();
+  if (failed_ || !output_.Commit()) {
+    output_.Discard();
+    failed_ = true;
+  }
+  StopRecording();
   return !failed_;
 }
 
+void GifRecorder::StopRecording() {
+  panel_.SetFrameInterval(panelFrameInterval_);
+  current_ = recorded_ = QImage();
+  pending_.reset();
+}
+
 void GifRecorder::PaintNow(const QRect& area) {
+  const Clock::time_point now = Clock::now();
   if (file_) {
-    const Clock::time_point now = Clock::now();
-    // A change that came too soon after the frame before it becomes a frame of its own
-    // before this one is drawn over it, at the time it came or as soon as a frame may be.
-    if (untaken_ && now - lastFrameAt_ >= kShortestFrame) TakeFrame(std::max(untakenAt_, lastFrameAt_ + kShortestFrame));
-    Capture();
-    if (now - lastFrameAt_ >= kShortestFrame) {
-      TakeFrame(now);
-    } else if (!untaken_) {
-      untaken_ = true;
-      untakenAt_ = now;
+    // A state the drawing rested in before this change is a frame of its own, shown for
+    // as long as it rested.
+    if (untaken_ && now - untakenAt_ >= kShortestFrame) TakeFrame(untakenAt_, Reason::Time);
+    Capture(area);
+    if (!untaken_) changingSince_ = now;
+    untaken_ = true;
+    untakenAt_ = now;
+    ++steps_;
+    if (steps_ >= stepsPerFrame_) {
+      TakeFrame(now, Reason::Progress);
+    } else if (now - changingSince_ >= kShortestFrame) {
+      TakeFrame(now, Reason::Time);
     }
   }
-  if (shown_) shown_->PaintNow(area);
+  PassOnToWindow(area, now);
 }
 
 void GifRecorder::ScheduleRepaint() {
@@ -125,100 +144,75 @@ void GifRecorder::ScheduleRepaint() {
   if (shown_) shown_->ScheduleRepaint();
 }
 
-// The whole panel, not only the area of the repaint: the panel leaves the erasing of a
-// sprite that moved during a repaint to the later repaint of the whole window.
-void GifRecorder::Capture() {
-  current_.fill(Qt::white);
+// The window gets the panel's own throttle: the changes of the last moments at once, and
+// a repaint of the whole window later for those that came too soon after.
+void GifRecorder::PassOnToWindow(const QRect& area, Clock::time_point now) {
+  if (!shown_) return;
+  if (!file_) {
+    shown_->PaintNow(area);
+    return;
+  }
+  shownArea_ |= area;
+  if (now - lastShown_ >= std::chrono::milliseconds(panelFrameInterval_)) {
+    const QRect shown = shownArea_;
+    shownArea_ = QRect();
+    lastShown_ = now;
+    shown_->PaintNow(shown);
+  } else {
+    shown_->ScheduleRepaint();
+  }
+}
+
+void GifRecorder::Capture(const QRect& area) {
+  const QRect captured = (area | lastArea_) & current_.rect();
+  lastArea_ = area;
+  if (captured.isEmpty()) return;
   QPainter painter(&current_);
-  panel_.Paint(painter, current_.rect());
+  panel_.Paint(painter, captured);
+  capturedSinceFrame_ |= captured;
 }
 
-int GifRecorder::CentisecondsSinceStart(Clock::time_point at) const {
-  // Rounded down, so that frames at least 20 ms apart stay at least 2 cs apart.
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(at - start_).count() / 10);
-}
-
-void GifRecorder::TakeFrame(Clock::time_point at) {
+void GifRecorder::TakeFrame(Clock::time_point at, Reason reason) {
   untaken_ = false;
+  steps_ = 0;
   const bool first = recorded_.isNull();
-  // The rectangle around every pixel that differs from what the frames so far show.
+  const QRect region = capturedSinceFrame_;
+  capturedSinceFrame_ = QRect();
+  // The rectangle around every pixel that differs from what the frames so far show; they
+  // differ nowhere outside what was captured since.
   QRect changed;
-  for (int y = 0; y < current_.height(); ++y) {
+  for (int y = region.top(); y <= region.bottom(); ++y) {
     const QRgb* now = reinterpret_cast<const QRgb*>(current_.constScanLine(y));
-    if (!first && std::memcmp(now, recorded_.constScanLine(y), sizeof(QRgb) * current_.width()) == 0) continue;
-    const QRgb* before = first ? nullptr : reinterpret_cast<const QRgb*>(recorded_.constScanLine(y));
-    int left = 0, right = current_.width() - 1;
-    if (before) {
-      while (now[left] == before[left]) ++left;
-      while (now[right] == before[right]) --right;
+    if (first) {
+      changed |= QRect(region.left(), y, region.width(), 1);
+      continue;
     }
+    const QRgb* before = reinterpret_cast<const QRgb*>(recorded_.constScanLine(y));
+    int left = region.left(), right = region.right();
+    while (left <= right && now[left] == before[left]) ++left;
+    if (left > right) continue;
+    while (now[right] == before[right]) --right;
     changed |= QRect(left, y, right - left + 1, 1);
   }
   if (changed.isEmpty()) return;
+
+  int64_t gapMs = first ? 0 : std::chrono::duration_cast<std::chrono::milliseconds>(at - lastFrameAt_).count();
+  if (reason == Reason::Progress) {
+    gapMs = std::max<int64_t>(gapMs, kProgressFrameCentiseconds * 10);
+    if (++progressFrames_ % kProgressFramesPerDoubling == 0 && stepsPerFrame_ < (1 << 24)) stepsPerFrame_ *= 2;
+  }
   lastFrameAt_ = at;
+  lastFrameMs_ += gapMs;
 
   auto frame = std::make_unique<Frame>();
   frame->rect = changed;
-  frame->atCentiseconds = CentisecondsSinceStart(at);
-  // Pixels that stay as they were are transparent, so that the frame holds little more
-  // than the new line; the colours of the others make the frame's own colour table, or,
-  // beyond 255 colours, giflib's quantizer chooses them.
-  std::vector<QRgb> pixels;
-  std::vector<bool> keep;
-  pixels.reserve(static_cast<size_t>(changed.width()) * changed.height());
-  for (int y = changed.top(); y <= changed.bottom(); ++y) {
-    const QRgb* now = reinterpret_cast<const QRgb*>(current_.constScanLine(y));
-    const QRgb* before = first ? nullptr : reinterpret_cast<const QRgb*>(recorded_.constScanLine(y));
-    for (int x = changed.left(); x <= changed.right(); ++x) {
-      keep.push_back(before && before[x] == now[x]);
-      pixels.push_back(now[x] | 0xFF000000u);
-    }
+  // Rounded down, so that frames at least 20 ms apart stay at least 2 cs apart.
+  frame->atCentiseconds = static_cast<int>(lastFrameMs_ / 10);
+  if (!EncodeFrame(changed, *frame)) {
+    failed_ = true;
+    return;
   }
-  const bool anyKept = std::find(keep.begin(), keep.end(), true) != keep.end();
-  const int room = anyKept ? kMaxColours - 1 : kMaxColours;
-  std::unordered_map<QRgb, GifByteType> index;
-  for (size_t i = 0; i < pixels.size() && static_cast<int>(index.size()) <= room; ++i) {
-    if (!keep[i]) index.emplace(pixels[i], 0);
-  }
-  frame->indices.resize(pixels.size());
-  if (static_cast<int>(index.size()) <= room) {
-    for (auto& [pixel, slot] : index) {
-      slot = static_cast<GifByteType>(frame->colours.size());
-      frame->colours.push_back(ColourOf(pixel));
-    }
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      if (!keep[i]) frame->indices[i] = index[pixels[i]];
-    }
-  } else {
-    std::vector<GifByteType> red, green, blue;
-    std::vector<size_t> where;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      if (keep[i]) continue;
-      red.push_back(static_cast<GifByteType>(qRed(pixels[i])));
-      green.push_back(static_cast<GifByteType>(qGreen(pixels[i])));
-      blue.push_back(static_cast<GifByteType>(qBlue(pixels[i])));
-      where.push_back(i);
-    }
-    int size = room;
-    std::vector<GifByteType> chosen(where.size());
-    std::vector<GifColorType> map(kMaxColours);
-    if (GifQuantizeBuffer(static_cast<unsigned>(where.size()), 1, &size, red.data(), green.data(), blue.data(),
-                          chosen.data(), map.data()) == GIF_ERROR) {
-      failed_ = true;
-      return;
-    }
-    frame->colours.assign(map.begin(), map.begin() + size);
-    for (size_t j = 0; j < where.size(); ++j) frame->indices[where[j]] = chosen[j];
-  }
-  if (anyKept) {
-    frame->transparent = static_cast<int>(frame->colours.size());
-    frame->colours.push_back(GifColorType{0, 0, 0});
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      if (keep[i]) frame->indices[i] = static_cast<GifByteType>(frame->transparent);
-    }
-  }
-
-  if (first) recorded_ = current_.copy();
+  if (first) recorded_ = QImage(current_.size(), current_.format());
   for (int y = changed.top(); y <= changed.bottom(); ++y) {
     std::memcpy(recorded_.scanLine(y) + changed.left() * sizeof(QRgb),
                 current_.constScanLine(y) + changed.left() * sizeof(QRgb), sizeof(QRgb) * changed.width());
@@ -226,6 +220,84 @@ void GifRecorder::TakeFrame(Clock::time_point at) {
   if (pending_) WritePending(frame->atCentiseconds - pending_->atCentiseconds);
   pending_ = std::move(frame);
   ++frameCount_;
+}
+
+// Pixels that stay as they were are transparent, so that the frame holds little more than
+// what was drawn; the colours of the others make the frame's own colour table, or, beyond
+// 255 colours, giflib's quantizer chooses them.
+bool GifRecorder::EncodeFrame(const QRect& changed, Frame& frame) const {
+  const bool first = recorded_.isNull();
+  const size_t width = static_cast<size_t>(changed.width());
+  auto forEachPixel = [&](auto&& visit) {
+    size_t i = 0;
+    for (int y = changed.top(); y <= changed.bottom(); ++y) {
+      const QRgb* now = reinterpret_cast<const QRgb*>(current_.constScanLine(y)) + changed.left();
+      const QRgb* before = first ? nullptr : reinterpret_cast<const QRgb*>(recorded_.constScanLine(y)) + changed.left();
+      for (size_t x = 0; x < width; ++x, ++i) visit(i, now[x] | 0xFF000000u, before && before[x] == now[x]);
+    }
+  };
+  // Most neighbouring pixels share their colour: the last one found is tried first.
+  std::unordered_map<QRgb, GifByteType> index;
+  bool anyKept = false;
+  bool tooMany = false;
+  QRgb lastColour = 0;
+  bool haveLast = false;
+  forEachPixel([&](size_t, QRgb pixel, bool kept) {
+    if (kept) {
+      anyKept = true;
+      return;
+    }
+    if (tooMany || (haveLast && pixel == lastColour)) return;
+    lastColour = pixel;
+    haveLast = true;
+    index.emplace(pixel, 0);
+    tooMany = index.size() > static_cast<size_t>(kMaxColours);
+  });
+  const int room = anyKept ? kMaxColours - 1 : kMaxColours;
+  frame.indices.resize(width * static_cast<size_t>(changed.height()));
+  if (!tooMany && static_cast<int>(index.size()) <= room) {
+    for (auto& [pixel, slot] : index) {
+      slot = static_cast<GifByteType>(frame.colours.size());
+      frame.colours.push_back(ColourOf(pixel));
+    }
+    GifByteType lastSlot = 0;
+    haveLast = false;
+    forEachPixel([&](size_t i, QRgb pixel, bool kept) {
+      if (kept) return;
+      if (!haveLast || pixel != lastColour) {
+        lastColour = pixel;
+        lastSlot = index[pixel];
+        haveLast = true;
+      }
+      frame.indices[i] = lastSlot;
+    });
+  } else {
+    std::vector<GifByteType> red, green, blue;
+    std::vector<size_t> where;
+    forEachPixel([&](size_t i, QRgb pixel, bool kept) {
+      if (kept) return;
+      red.push_back(static_cast<GifByteType>(qRed(pixel)));
+      green.push_back(static_cast<GifByteType>(qGreen(pixel)));
+      blue.push_back(static_cast<GifByteType>(qBlue(pixel)));
+      where.push_back(i);
+    });
+    int size = room;
+    std::vector<GifByteType> chosen(where.size());
+    std::vector<GifColorType> map(kMaxColours);
+    if (GifQuantizeBuffer(static_cast<unsigned>(where.size()), 1, &size, red.data(), green.data(), blue.data(),
+                          chosen.data(), map.data()) == GIF_ERROR)
+      return false;
+    frame.colours.assign(map.begin(), map.begin() + size);
+    for (size_t j = 0; j < where.size(); ++j) frame.indices[where[j]] = chosen[j];
+  }
+  if (anyKept) {
+    frame.transparent = static_cast<int>(frame.colours.size());
+    frame.colours.push_back(GifColorType{0, 0, 0});
+    forEachPixel([&](size_t i, QRgb, bool kept) {
+      if (kept) frame.indices[i] = static_cast<GifByteType>(frame.transparent);
+    });
+  }
+  return true;
 }
 
 void GifRecorder::WritePending(int delayCentiseconds) {

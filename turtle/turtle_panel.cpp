@@ -441,6 +441,8 @@ void TurtlePanel::SetFrameInterval(int milliseconds) {
   state_->frameInterval = std::chrono::milliseconds(std::max(milliseconds, 0));
 }
 
+int TurtlePanel::FrameInterval() const { return static_cast<int>(state_->frameInterval.count()); }
+
 const QImage& TurtlePanel::CompositeImage() const { return state_->composite; }
 const QImage& TurtlePanel::StrokeLayer() const { return state_->layer; }
 

@@ -86,6 +86,7 @@ class TurtlePanel {
   // The throttle between two PaintNow calls, in milliseconds (16 by default; 0 paints
   // after every drawing operation).
   void SetFrameInterval(int milliseconds);
+  int FrameInterval() const;
 
   // The two images: what the window shows below the sprite, and the drawing alone
   // (kKeyColor where nothing is drawn). Both are RGB32, Width() x Height().

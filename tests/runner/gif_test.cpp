@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include <QImage>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/encoding.h"
 #include "tests/runner/runner_support.h"
 
 namespace {
@@ -137,6 +140,66 @@ TEST_F(GifTest, ExampleScriptKeepsItsDrawing) {
     for (int x = 0; x < saved.width(); ++x) differing += last.pixel(x, y) != saved.pixel(x, y);
   EXPECT_LT(differing, 64 * 64) << "more than a sprite differs";
   EXPECT_EQ(animation.delays.back(), 300);
+}
+
+// At full speed the whole spiral is drawn in a few milliseconds; the animation still shows
+// it grow, frame by frame, over a few seconds, and then holds the finished drawing.
+TEST_F(GifTest, FullSpeedRunShowsTheDrawingGrow) {
+  const fs::path example = fs::path(TAVREL_SOURCE_DIR) / "data/examples/彩色螺旋.txt";
+  const fs::path gif = folder_.path() / "spiral.gif";
+  ASSERT_EQ(Run(tavrel::testing::ReadText(example), "--gif '" + gif.string() + "'"), 0);
+  const Animation animation = ReadAnimation(gif);
+  ASSERT_GE(animation.frames.size(), 30u);
+  // The spiral's pixels (neither the blue of the start nor its black background) grow
+  // from frame to frame: never fewer, and more in most frames.
+  auto spiralPixels = [](const QImage& frame) {
+    int count = 0;
+    for (int y = 0; y < frame.height(); y += 2)
+      for (int x = 0; x < frame.width(); x += 2) count += frame.pixel(x, y) != kBackground && qGray(frame.pixel(x, y)) > 0;
+    return count;
+  };
+  int grew = 0;
+  int before = spiralPixels(animation.frames[1]);
+  for (size_t i = 2; i < animation.frames.size(); ++i) {
+    const int now = spiralPixels(animation.frames[i]);
+    grew += now > before;
+    before = now;
+  }
+  EXPECT_GE(grew, 25) << "of " << animation.frames.size() << " frames";
+  int drawingCentiseconds = 0;
+  for (size_t i = 0; i + 1 < animation.delays.size(); ++i) drawingCentiseconds += animation.delays[i];
+  EXPECT_GE(drawingCentiseconds, 100);
+  EXPECT_LE(drawingCentiseconds, 1000);
+  EXPECT_EQ(animation.delays.back(), 300);
+  // Each frame holds only what changed: far less than a whole canvas of pixels.
+  EXPECT_LT(animation.bytes, 200u * 1024);
+}
+
+// The animation takes the place of an older one only once it is whole: a run killed
+// before its end leaves the old file as it was, and a named pipe at the path is replaced,
+// never opened (which would wait for a reader).
+TEST_F(GifTest, FileIsReplacedOnlyWhenWhole) {
+  const fs::path gif = folder_.path() / "old.gif";
+  {
+    std::ofstream old(gif, std::ios::binary);
+    old << "the old animation";
+  }
+  const fs::path endless = folder_.path() / "endless.txt";
+  std::ofstream(endless, std::ios::binary) << tavrel::Utf8ToGbk("循环(1==1)\n前进(1)\n右转(1)\n循环尾()\n");
+  const std::string killed = "timeout -s KILL 1 '" + std::string(TAVREL_RUNNER) + "' --gif '" + gif.string() + "' '" +
+                             endless.string() + "' > /dev/null 2>&1";
+  const int status = std::system(killed.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 137) << "the run was not killed";
+  EXPECT_EQ(tavrel::testing::ReadText(gif), "the old animation");
+
+  const fs::path pipe = folder_.path() / "pipe.gif";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(Run("前进(10)\n", "--gif '" + pipe.string() + "'"), 0);
+  EXPECT_TRUE(fs::is_regular_file(pipe));
+  EXPECT_GE(ReadAnimation(pipe).frames.size(), 2u);
+  // No temporary file stays behind a finished run.
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind(".tavrel-", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(GifTest, TenThousandSegmentsStayWithinAFewMegabytes) {
