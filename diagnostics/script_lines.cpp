@@ -4,6 +4,7 @@
 
 #include "engine/compiled.h"
 #include "engine/context.h"
+#include "engine/encoding.h"
 #include "engine/gbk_text.h"
 #include "engine/paths.h"
 #include "engine/run.h"
@@ -23,13 +24,23 @@ std::string ScriptLine(std::string_view text, int32_t n) {
   return std::string(line);
 }
 
-std::string CalledScriptText(std::string_view name) {
+CalledScript ReadCalledScript(std::string_view name) {
   std::string path = WorkingDirectory().empty() ? std::string(name) : WorkingDirectory() + "/" + std::string(name);
   std::string bytes;
-  if (!ReadRegularFile(FileSystemPath(path), bytes) || bytes.empty()) return std::string();
-  if (bytes.front() == '\0') return bytes.size() < 6 ? std::string() : ReadCompiledScript(bytes);
-  return bytes.substr(0, bytes.find('\0'));
+  CalledScript script;
+  if (!ReadRegularFile(FileSystemPath(path), bytes) || bytes.empty()) return script;
+  if (bytes.front() == '\0') {
+    script.compiled = true;
+    if (bytes.size() >= 6) script.text = ReadCompiledScript(bytes);
+    return script;
+  }
+  // The lines 调用 runs: a UTF-8 file counts its lines in its own characters.
+  script.text = FileText::FromFileBytes(bytes).AsGbk();
+  script.text.resize(std::min(script.text.size(), script.text.find('\0')));
+  return script;
 }
+
+std::string CalledScriptText(std::string_view name) { return ReadCalledScript(name).text; }
 
 std::vector<std::string> VariableNamesIn(std::string_view text) {
   std::vector<std::string> names;

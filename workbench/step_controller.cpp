@@ -35,7 +35,9 @@ void StepController::End() {
 
 void StepController::SetPace(Pace pace) {
   pace_ = pace;
-  if (pace_ == Pace::Step) {
+  if (pace_ == Pace::Full) {
+    Next();
+  } else if (pace_ == Pace::Step) {
     delay_.stop();
   } else if (Waiting() && !delay_.isActive()) {
     StartDelay();
@@ -56,7 +58,7 @@ void StepController::Next() {
 }
 
 void StepController::BeforeLine(const LinePosition& position) {
-  if (!active_ || loop_ || StopFlagIsSet()) return;
+  if (!active_ || pace_ == Pace::Full || loop_ || StopFlagIsSet()) return;
   QEventLoop loop;
   loop_ = &loop;
   released_ = false;

@@ -17,7 +17,9 @@ class StepController : public QObject, public LineObserver {
   Q_OBJECT
 
  public:
-  enum class Pace { Step, Slow };
+  // Step: one line a press; Slow: one line every SlowDelay; Full: the rest of the run at
+  // full speed, as a run without the controller goes.
+  enum class Pace { Step, Slow, Full };
 
   // The slow run's delays the window offers, in milliseconds, and the first one chosen.
   static constexpr int kSlowDelays[] = {100, 250, 500, 1000, 2000};

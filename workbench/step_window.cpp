@@ -19,6 +19,8 @@ namespace tavrel {
 namespace {
 
 constexpr int kCalledViewHeight = 110;
+// Beside the name of a compiled script, whose text the window does not show.
+const char kCompiledMark[] = "（编译过的脚本）";
 
 QString ScriptTitle(std::string_view name) { return name.empty() ? QStringLiteral("主脚本") : FromGbk(name); }
 
@@ -92,17 +94,21 @@ QString StepWindow::WhereText() const { return where_->text(); }
 
 void StepWindow::ShowRunState() {
   const std::vector<RunningScript> scripts = RunningScripts();
-  QStringList stack;
-  for (const RunningScript& script : scripts)
-    stack.append(QStringLiteral("%1 第 %2 行").arg(ScriptTitle(script.position.scriptName)).arg(script.position.line));
-  where_->setText(stack.isEmpty() ? QStringLiteral("没有脚本在运行。")
-                                  : QStringLiteral("下一行：") + stack.join(QStringLiteral(" → 调用 ")));
-  if (scripts.size() > 1) {
-    ShowCalledScript(std::string(scripts.back().position.scriptName), scripts.back().position.line);
-  } else {
+  const bool readable =
+      scripts.size() < 2 || ShowCalledScript(std::string(scripts.back().position.scriptName), scripts.back().position.line);
+  if (scripts.size() < 2) {
     calledView_->hide();
     calledName_.clear();
   }
+  QStringList stack;
+  for (const RunningScript& script : scripts) {
+    const bool compiled = !readable && &script == &scripts.back();
+    stack.append(QStringLiteral("%1%2 第 %3 行")
+                     .arg(ScriptTitle(script.position.scriptName), compiled ? QString::fromUtf8(kCompiledMark) : QString())
+                     .arg(script.position.line));
+  }
+  where_->setText(stack.isEmpty() ? QStringLiteral("没有脚本在运行。")
+                                  : QStringLiteral("下一行：") + stack.join(QStringLiteral(" → 调用 ")));
 
   variables_->setUpdatesEnabled(false);
   variables_->clear();
@@ -112,6 +118,13 @@ void StepWindow::ShowRunState() {
   }
   AddGroup(QStringLiteral("全局变量（#）"), GlobalVariables());
   variables_->setUpdatesEnabled(true);
+}
+
+void StepWindow::ShowRunStarting() {
+  variables_->clear();
+  calledView_->hide();
+  calledName_.clear();
+  where_->setText(QStringLiteral("运行开始。"));
 }
 
 void StepWindow::ShowRunEnded() {
@@ -142,15 +155,19 @@ void StepWindow::AddGroup(const QString& title, const VariableTable& table) {
   group->setExpanded(!collapsed_.contains(title));
 }
 
-void StepWindow::ShowCalledScript(const std::string& name, int line) {
+bool StepWindow::ShowCalledScript(const std::string& name, int line) {
   if (name != calledName_ || calledView_->isHidden()) {
+    const CalledScript script = ReadCalledScript(name);
     calledName_ = name;
+    calledCompiled_ = script.compiled;
     calledView_->setReadOnly(false);
-    calledView_->SetText(CalledScriptText(name));
+    calledView_->SetText(script.compiled ? std::string() : script.text);
     calledView_->setReadOnly(true);
-    calledView_->show();
+    calledView_->setVisible(!script.compiled);
   }
+  if (calledCompiled_) return false;
   calledView_->MarkLine(LineMark::Executing, line);
+  return true;
 }
 
 }  // namespace tavrel

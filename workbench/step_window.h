@@ -32,6 +32,8 @@ class StepWindow : public QWidget {
 
   explicit StepWindow(StepController& controller, QWidget* parent = nullptr);
 
+  // A new run starts: nothing of the run before stays.
+  void ShowRunStarting();
   // Shows the scripts on the stack and the variables as the run stands now.
   void ShowRunState();
   // The run is over: says so and keeps what it showed last.
@@ -47,7 +49,9 @@ class StepWindow : public QWidget {
 
  private:
   void AddGroup(const QString& title, const VariableTable& table);
-  void ShowCalledScript(const std::string& name, int line);
+  // Shows the called script with its line marked; false for a compiled one, whose text
+  // is not the learner's to read.
+  bool ShowCalledScript(const std::string& name, int line);
 
   StepController& controller_;
   QPushButton* stepButton_ = nullptr;
@@ -57,6 +61,7 @@ class StepWindow : public QWidget {
   CodeEditor* calledView_ = nullptr;
   QTreeWidget* variables_ = nullptr;
   std::string calledName_;
+  bool calledCompiled_ = false;
   // The groups and arrays the learner opened or closed, by title path.
   QSet<QString> collapsed_;
   QSet<QString> expanded_;

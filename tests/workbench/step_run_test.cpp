@@ -3,12 +3,15 @@
 // ending a waiting run, and a run at full speed that nothing observes.
 #include <QFile>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <array>
 #include <functional>
 
+#include "engine/compiled.h"
 #include "engine/run.h"
+#include "turtle/console_window.h"
 #include "turtle/turtle_panel.h"
 #include "tests/workbench/test_support.h"
 #include "workbench/code_editor.h"
@@ -136,28 +139,123 @@ class StepRunTest : public QObject {
     QVERIFY(workbench.MessageBoxes().isEmpty());
   }
 
-  // F5 while a line waits is refused before it changes anything: the drawing, the turtle
-  // and the "#" variables stay, and the paced run goes on.
-  void runKeyDuringAStepRunChangesNothing() {
+  // F5 while a line waits lets the run go on at full speed from that line: nothing is
+  // cleared, no line waits again, and the editor's mark goes.
+  void runKeyDuringAStepRunGoesOnAtFullSpeed() {
     WorkbenchFixture workbench;
     MainWindow& window = workbench.window();
-    window.Code()->Editor()->setText(QStringLiteral("#g=1\r\n前进(50)\r\n控台输出(#g)"));
-    QImage drawingBefore, drawingAfter;
-    double yBefore = 0, yAfter = 0;
+    window.Code()->Editor()->setText(QStringLiteral("#g=1\r\n前进(50)\r\n控台输出(#g)\r\n控台输出(2)"));
+    int markAfterRunKey = -1;
     const std::vector<Stop> stops = PacedRun(window, StepController::Pace::Step, [&](int count) {
-      if (count == 3) {
-        drawingBefore = window.Panel().CompositeImage().copy();
-        yBefore = window.Panel().Y();
+      if (count == 2) {
         window.RunAction();
-        drawingAfter = window.Panel().CompositeImage().copy();
-        yAfter = window.Panel().Y();
+        markAfterRunKey = window.Code()->Editor()->MarkedLine(LineMark::Executing);
+        return;
       }
       window.PacedRun(StepController::Pace::Step);
     });
-    QCOMPARE(stops.size(), size_t(3));
-    QVERIFY(drawingAfter == drawingBefore);
-    QCOMPARE(yAfter, yBefore);
-    QCOMPARE(workbench.ConsoleText(), QStringLiteral(" 开始运行\n1\n 运行完毕\n"));
+    QCOMPARE(stops.size(), size_t(2));
+    QCOMPARE(markAfterRunKey, 0);
+    QCOMPARE(workbench.ConsoleText(), QStringLiteral(" 开始运行\n1\n2\n 运行完毕\n"));
+    QCOMPARE(window.Panel().Y(), 50.0);
+    QVERIFY(!window.Stepping().Active());
+  }
+
+  // During a paced run the text cannot change under the marks: the editor is read-only,
+  // F3 leaves the text alone, and the hint box says how the run ends.
+  void editorHoldsStillDuringAPacedRun() {
+    WorkbenchFixture workbench;
+    MainWindow& window = workbench.window();
+    CodeEditor* editor = window.Code()->Editor();
+    const QString script = QStringLiteral("x  =  1\r\n如果(x==1)\r\nx=2\r\n如果尾()");
+    editor->setText(script);
+    bool readOnly = false;
+    QString textAfterTidy, hint;
+    PacedRun(window, StepController::Pace::Step, [&](int count) {
+      if (count == 1) {
+        readOnly = editor->isReadOnly();
+        window.DispatchHotkey(window.Hotkeys().IdentifierOf(3));
+        window.Code()->TidyCode();
+        textAfterTidy = editor->text();
+        hint = window.Console()->findChild<QPlainTextEdit*>(QStringLiteral("编辑框提示栏"))->toPlainText();
+      }
+      window.PacedRun(StepController::Pace::Step);
+    });
+    QVERIFY(readOnly);
+    QCOMPARE(textAfterTidy, script);
+    QVERIFY2(hint.contains(QStringLiteral("F5")) && hint.contains(QStringLiteral("终止")), qPrintable(hint));
+    QVERIFY(!editor->isReadOnly());
+    window.Code()->TidyCode();
+    QVERIFY(editor->text() != script);
+  }
+
+  // Closed with ×, the window comes back whole at the next F11 of the same run.
+  void stepWindowClosedComesBackWhole() {
+    WorkbenchFixture workbench;
+    MainWindow& window = workbench.window();
+    window.Code()->Editor()->setText(QStringLiteral("x=1\r\nx=2\r\nx=3"));
+    bool shownAfterClose = true, shownAgain = false;
+    QString variableAgain;
+    PacedRun(window, StepController::Pace::Step, [&](int count) {
+      StepWindow* steps = window.Steps();
+      if (count == 1) {
+        steps->parentWidget()->close();
+        shownAfterClose = steps->isVisible();
+      }
+      if (count == 2) {
+        KeepScreenshot(&window, "step-window-reopened");
+        shownAgain = steps->isVisible() && steps->parentWidget()->isVisible();
+        variableAgain = ValueOf(steps->Variables(), QStringLiteral("局部变量（主脚本）"), QStringLiteral("x"));
+      }
+      window.PacedRun(StepController::Pace::Step);
+    });
+    QVERIFY(!shownAfterClose);
+    QVERIFY(shownAgain);
+    QCOMPARE(variableAgain, QStringLiteral("1"));
+  }
+
+  // A called script is shown as 调用 reads it: a UTF-8 file in its own characters, line
+  // for line, and a compiled one not at all, its line number only.
+  void calledScriptsAreShownAsTheyRun() {
+    WorkbenchFixture workbench;
+    MainWindow& window = workbench.window();
+    const QString callee = QStringLiteral("// 子脚本\r\ny=1\r\n\r\n// 第四行\r\ny=2");
+    WriteWorkingDirectoryFile("子.txt", callee.toUtf8());
+    WriteWorkingDirectoryFile("密.ejb", QByteArray::fromStdString(EncodeCompiledScript("z=1\r\nz=2")));
+    window.Code()->Editor()->setText(QStringLiteral("调用(\"子.txt\")\r\n调用(\"密.ejb\")"));
+    QString shownCallee, whereCompiled;
+    bool compiledViewShown = true;
+    const std::vector<Stop> stops = PacedRun(window, StepController::Pace::Step, [&](int count) {
+      StepWindow* steps = window.Steps();
+      if (count == 3) KeepScreenshot(&window, "step-window-utf8-callee");
+      if (count == 2) shownCallee = steps->CalledScriptView()->text();
+      if (count == 5) {
+        compiledViewShown = steps->CalledScriptView()->isVisible();
+        whereCompiled = steps->WhereText();
+      }
+      window.PacedRun(StepController::Pace::Step);
+    });
+    QCOMPARE(shownCallee, callee);
+    const std::vector<std::array<int, 4>> expected = {{1, 1, 1, 0}, {2, 2, 1, 2}, {2, 5, 1, 5}, {1, 2, 2, 0}, {2, 1, 2, 0}, {2, 2, 2, 0}};
+    QCOMPARE(stops.size(), expected.size());
+    for (size_t i = 0; i < stops.size(); ++i) {
+      const std::array<int, 4> got{stops[i].depth, stops[i].line, stops[i].editorMark, stops[i].calledViewMark};
+      QCOMPARE(got, expected[i]);
+    }
+    QVERIFY(!compiledViewShown);
+    QCOMPARE(whereCompiled, QStringLiteral("下一行：主脚本 第 2 行 → 调用 密.ejb（编译过的脚本） 第 1 行"));
+  }
+
+  // A new paced run shows nothing of the run before, also when it never reaches a line.
+  void newRunStartsWithAnEmptyView() {
+    WorkbenchFixture workbench;
+    MainWindow& window = workbench.window();
+    window.Code()->Editor()->setText(QStringLiteral("x=1\r\nx=2"));
+    PacedRun(window, StepController::Pace::Step, [&](int) { window.PacedRun(StepController::Pace::Step); });
+    QVERIFY(window.Steps()->Variables()->topLevelItemCount() > 0);
+    window.Code()->Editor()->setText(QStringLiteral("// 只有注释"));
+    PacedRun(window, StepController::Pace::Step, [&](int) { window.PacedRun(StepController::Pace::Step); });
+    QCOMPARE(window.Steps()->Variables()->topLevelItemCount(), 0);
   }
 
   void runAtFullSpeedIsNotObserved() {
