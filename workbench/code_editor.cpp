@@ -47,6 +47,8 @@ const MarkStyle& StyleOf(LineMark mark) { return mark == LineMark::Error ? kErro
 CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
   ApplySettings();
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &CodeEditor::ApplyMarginRule);
+  // First, so that whoever else follows the zoom sees it within its bounds.
+  connect(this, &QsciScintillaBase::SCN_ZOOM, this, &CodeEditor::KeepZoomReadable);
   connect(this, &QsciScintillaBase::SCN_ZOOM, this, &CodeEditor::ApplyMarginRule);
   connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &CodeEditor::OnCharacterAdded);
   connect(this, qOverload<const char*, int>(&QsciScintillaBase::SCN_USERLISTSELECTION), this,
@@ -198,6 +200,14 @@ void CodeEditor::GoToLine(int line) {
 
 int CodeEditor::Zoom() const { return static_cast<int>(SendScintilla(SCI_GETZOOM)); }
 
+int CodeEditor::MinZoom() const { return std::min(0, kSmallestPointSize - font().pointSize()); }
+
+void CodeEditor::KeepZoomReadable() {
+  const int zoom = Zoom();
+  const int kept = std::clamp(zoom, MinZoom(), kMaxZoom);
+  if (kept != zoom) SendScintilla(SCI_SETZOOM, static_cast<unsigned long>(static_cast<long>(kept)));
+}
+
 int CodeEditor::MarginWidthForLines(long lines) {
   if (lines < 10) return 10;
   if (lines < 100) return 17;
@@ -243,6 +253,18 @@ void CodeEditor::ClearAll() { SendScintilla(SCI_CLEARALL); }
 std::string CodeEditor::SelectionText() const {
   const long start = SendScintilla(SCI_GETSELECTIONSTART);
   const long end = SendScintilla(SCI_GETSELECTIONEND);
+  if (end <= start) return std::string();
+  std::vector<char> bytes(static_cast<size_t>(end - start) + 1, '\0');
+  SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());
+  return FromEditorText(std::string_view(bytes.data(), static_cast<size_t>(end - start)));
+}
+
+std::string CodeEditor::LookUpText() const {
+  std::string selected = SelectionText();
+  if (!selected.empty()) return selected;
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  const long start = SendScintilla(SCI_WORDSTARTPOSITION, static_cast<unsigned long>(caret), 1L);
+  const long end = SendScintilla(SCI_WORDENDPOSITION, static_cast<unsigned long>(caret), 1L);
   if (end <= start) return std::string();
   std::vector<char> bytes(static_cast<size_t>(end - start) + 1, '\0');
   SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());

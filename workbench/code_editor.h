@@ -54,6 +54,8 @@ class CodeEditor : public QsciScintilla {
   void ClearAll();
   // The selected text as code page 936 ("" when nothing is selected).
   std::string SelectionText() const;
+  // What help is looked up for: the selection, or without one the word at the caret.
+  std::string LookUpText() const;
   // The UTF-8 text of the line that holds `position`, from the line's start up to it.
   std::string LineBefore(long position) const;
 
@@ -81,10 +83,13 @@ class CodeEditor : public QsciScintilla {
   // it into view.
   void GoToLine(int line);
 
-  // The zoom Scintilla keeps: points added to every style's size, within what it allows.
-  static constexpr int kMinZoom = -10;
+  // The zoom Scintilla keeps: points added to every style's size. It stays between a
+  // text of kSmallestPointSize points and kMaxZoom, however it is changed (keys, the
+  // mouse wheel, a kept zoom).
+  static constexpr int kSmallestPointSize = 7;
   static constexpr int kMaxZoom = 20;
   int Zoom() const;
+  int MinZoom() const;
 
   // The width of the line-number margin for a number of lines; -1 leaves it unchanged.
   static int MarginWidthForLines(long lines);
@@ -109,6 +114,7 @@ class CodeEditor : public QsciScintilla {
   // The keys of zoom, find and go to line; false for any other key.
   bool HandleComfortKey(QKeyEvent* event);
   void ApplyMarginRule();
+  void KeepZoomReadable();
   void DefineLineMarks();
   // The margin of the marks shows only while there is a mark; the caret line's grey is
   // left off on a marked line, whose own colour it would cover.

@@ -25,6 +25,10 @@ FindDialog::FindDialog(CodeEditor& editor, QWidget* parent) : QDialog(parent), e
   auto* replaceButton = new QPushButton(QStringLiteral("替换"), this);
   auto* replaceAllButton = new QPushButton(QStringLiteral("全部替换"), this);
   auto* closeButton = new QPushButton(QStringLiteral("关闭"), this);
+  // Enter in the fields always finds the next match: a button that had the focus (关闭,
+  // clicked once) would otherwise become the default and take Enter for itself.
+  for (QPushButton* button : {nextButton, previousButton, replaceButton, replaceAllButton, closeButton})
+    button->setAutoDefault(false);
   nextButton->setDefault(true);
   status_ = new QLabel(this);
 

@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 
+#include "engine/encoding.h"
 #include "tests/workbench/test_support.h"
 #include "workbench/code_editor.h"
 #include "workbench/code_window.h"
@@ -188,6 +190,75 @@ class EditorComfortsTest : public QObject {
     }
     WorkbenchFixture workbench(true);
     QCOMPARE(workbench.window().Code()->Editor()->Zoom(), 0);
+  }
+
+  // However far it is zoomed out (keys or the wheel), the text stays readable, also at
+  // the next start.
+  void zoomStopsAtAReadableSize() {
+    ScratchSettings settings;
+    {
+      WorkbenchFixture workbench(true);
+      CodeEditor* editor = workbench.window().Code()->Editor();
+      for (int i = 0; i < 20; ++i) PressCtrl(editor, Qt::Key_Minus);
+      const QPointF inside(20, 20);
+      QWheelEvent wheel(inside, editor->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::ControlModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(editor->viewport(), &wheel);
+      QCOMPARE(editor->Zoom(), editor->MinZoom());
+      QVERIFY(editor->font().pointSize() + editor->Zoom() >= CodeEditor::kSmallestPointSize);
+      for (int i = 0; i < 40; ++i) PressCtrl(editor, Qt::Key_Equal);
+      QCOMPARE(editor->Zoom(), CodeEditor::kMaxZoom);
+      for (int i = 0; i < 40; ++i) PressCtrl(editor, Qt::Key_Minus);
+    }
+    WorkbenchFixture workbench(true);
+    CodeEditor* editor = workbench.window().Code()->Editor();
+    QCOMPARE(editor->Zoom(), editor->MinZoom());
+  }
+
+  // Enter in the find field finds the next match, also after 关闭 was clicked once.
+  void enterFindsAfterTheWindowWasClosed() {
+    WorkbenchFixture workbench;
+    CodeWindow* window = workbench.window().Code();
+    CodeEditor* editor = window->Editor();
+    editor->setText(QStringLiteral("甲乙甲乙甲"));
+    window->OpenFind(false);
+    FindDialog* finder = window->Finder();
+    finder->FindText()->setText(QStringLiteral("甲"));
+    QPushButton* close = nullptr;
+    for (QPushButton* button : finder->findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("关闭")) close = button;
+    QVERIFY(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!finder->isVisible());
+    window->OpenFind(false);
+    QTest::keyClick(finder->FindText(), Qt::Key_Return);
+    QVERIFY(finder->isVisible());
+    QTest::keyClick(finder->FindText(), Qt::Key_Return);
+    QVERIFY(finder->isVisible());
+    QCOMPARE(CharacterIndex(*editor, editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART)), 2);
+  }
+
+  // F1 looks up the selection, or with none the word the caret stands in.
+  void helpKeyLooksUpTheWordAtTheCaret_data() {
+    QTest::addColumn<int>("caret");  // a character index; -1 selects 右转
+    QTest::addColumn<QString>("looked");
+    QTest::newRow("inside a word") << 1 << QStringLiteral("前进");
+    QTest::newRow("at its end") << 2 << QStringLiteral("前进");
+    QTest::newRow("selection wins") << -1 << QStringLiteral("右转");
+    QTest::newRow("between brackets and digits") << 3 << QStringLiteral("10");
+  }
+  void helpKeyLooksUpTheWordAtTheCaret() {
+    QFETCH(int, caret);
+    QFETCH(QString, looked);
+    WorkbenchFixture workbench;
+    CodeEditor* editor = workbench.window().Code()->Editor();
+    editor->setText(QStringLiteral("前进(10)\r\n右转(90)"));
+    if (caret < 0) {
+      editor->setSelection(1, 0, 1, 2);
+    } else {
+      editor->setCursorPosition(0, caret);
+    }
+    QCOMPARE(QString::fromStdString(GbkToUtf8(editor->LookUpText())), looked);
   }
 };
 

@@ -278,14 +278,17 @@ class ScriptFilesTest : public QObject {
     QCOMPARE(bench.Current(), currentAfter);
     if (currentAfter.isEmpty() && editorAfter.isEmpty()) {
       QCOMPARE(bench.window.Code()->windowTitle(), QString());
-      QCOMPARE(bench.window.CodeFrame()->windowTitle(), QString());
+      QCOMPARE(bench.window.CodeFrame()->windowTitle(), QStringLiteral("未命名"));
       QVERIFY(bench.editor()->hasFocus() || !bench.window.isActiveWindow());
+      // The first change marks the script that has no file yet.
+      bench.editor()->append(QStringLiteral("x"));
+      QCOMPARE(bench.window.CodeFrame()->windowTitle(), QStringLiteral("未命名*"));
     }
     if (!fileAfter.isNull()) QCOMPARE(bench.Get(current), Gbk(fileAfter));
   }
 
   // Quitting, emptying the editor and the title keep unsaved work in sight: the frame's
-  // title marks a changed text with "*", a save says so in the hint box, and quitting with
+  // title marks a changed text with a "*" after the name, a save says so in the hint box, and quitting with
   // unsaved changes offers to save them before the quit question.
   void unsavedChangesAreMarkedAndOfferedBeforeQuitting() {
     ScriptBench bench;
@@ -297,7 +300,7 @@ class ScriptFilesTest : public QObject {
     QCOMPARE(bench.Flow({"取消"}, [&] { QVERIFY(!bench.window.close()); }), QStringList{quitQuestion});
 
     bench.editor()->setText(QStringLiteral("前进(1)"));
-    QCOMPARE(frame->windowTitle(), QStringLiteral("*代码编辑框"));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("代码编辑框*"));
     QCOMPARE(bench.window.Code()->windowTitle(), QStringLiteral("代码编辑框"));
     // Yes with no file asks for a name; cancelling it stays, with the text.
     QCOMPARE(bench.Flow({"是(&Y)", "取消(&C)"}, [&] { QVERIFY(!bench.window.close()); }),
@@ -311,7 +314,7 @@ class ScriptFilesTest : public QObject {
     QCOMPARE(bench.window.Console()->findChild<QTabWidget*>(QStringLiteral("选择夹1"))->currentIndex(), 2);
 
     bench.editor()->append(QStringLiteral("\r\n右转(90)"));
-    QCOMPARE(frame->windowTitle(), QStringLiteral("*q.txt"));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("q.txt*"));
     QCOMPARE(bench.Flow({"取消"}, [&] { QVERIFY(!bench.window.close()); }), QStringList{saveQuestion});
     QCOMPARE(bench.Flow({"否(&N)", "取消"}, [&] { QVERIFY(!bench.window.close()); }),
              (QStringList{saveQuestion, quitQuestion}));
@@ -566,6 +569,17 @@ class ScriptFilesTest : public QObject {
     area->setActiveSubWindow(bench.window.CodeFrame());
     area->setActiveSubWindow(bench.window.ResourceFrame());
     QCOMPARE(bench.Listed(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+  }
+
+  // A run that makes or removes scripts leaves the 脚本 list as the folder is.
+  void scriptListFollowsARun() {
+    WorkbenchFixture workbench;
+    QListWidget* list = workbench.window().Resources()->ScriptFileList();
+    auto listed = [list] { return !list->findItems(QStringLiteral("运行写的.txt"), Qt::MatchExactly).isEmpty(); };
+    workbench.Run(QStringLiteral("写文本文件(\"运行写的.txt\",\"x\")"));
+    QVERIFY(listed());
+    workbench.Run(QStringLiteral("删除文件(\"运行写的.txt\")"));
+    QVERIFY(!listed());
   }
 };
 
