@@ -299,18 +299,26 @@ bool ScriptFiles::OfferToSaveBeforeQuitting() {
   return answer == kAnswerYes && Save() == SaveOutcome::kSaved;
 }
 
-void ScriptFiles::NewScriptInEditor() {
+void ScriptFiles::NewScriptInEditor() { NewScriptWithText(std::string_view()); }
+
+bool ScriptFiles::NewScriptWithText(std::string_view utf8) {
   if (EditorText() != CurrentFileText()) {
     const int answer = AskQuestion(&code_, Utf8(kNewScriptQuestion), kButtonsYesNoCancel);
-    if (answer == kAnswerCancel) return;
+    if (answer == kAnswerCancel) return false;
     // A save that failed or whose name prompt was cancelled keeps the text: emptying the
     // editor now would lose the work that the user just asked to keep.
-    if (answer == kAnswerYes && Save() != SaveOutcome::kSaved) return;
+    if (answer == kAnswerYes && Save() != SaveOutcome::kSaved) return false;
   }
   SetCodeWindowTitle(QString());
   code_.SetCurrentScriptFile(std::string());
   ReplaceEditorText(std::string_view(), true);
+  if (!utf8.empty()) {
+    // Typed in, as it were: the new script is not saved yet and says so.
+    code_.Editor()->SetUtf8Text(utf8);
+    code_.Editor()->setModified(true);
+  }
   code_.Editor()->setFocus();
+  return true;
 }
 
 void ScriptFiles::CompileScript() {

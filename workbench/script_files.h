@@ -57,6 +57,9 @@ class ScriptFiles : public QObject {
   void SaveScriptAs();
   // "新建脚本": after the question about unsaved changes, the editor belongs to no file.
   void NewScriptInEditor();
+  // The same with `utf8` as the new script's text, not saved yet (a lesson's example).
+  // False when the user kept the editor as it was.
+  bool NewScriptWithText(std::string_view utf8);
   // "脚本编译": the editor text is stored as a compiled script under a name asked for.
   void CompileScript();
 
