@@ -27,6 +27,9 @@ constexpr int kEditorTop = 28;
 // The menu panel's design height, and what each button added below its three takes.
 constexpr int kMenuPanelHeight = 89;
 constexpr int kMenuButtonStep = 23;
+const char kUnnamedTitle[] = "未命名";
+// After the title while the next run is to be kept as an animation.
+const char kRecordingArmed[] = "  ● 下次运行将录制动画";
 
 }  // namespace
 
@@ -108,12 +111,15 @@ void CodeWindow::createActions() {
 }
 
 void CodeWindow::ShowTitle() {
-  // The frame shows the title; a leading "*" marks a text that differs from what was last
-  // opened or saved. The window's own title stays the script's name.
+  // The frame shows the title; a "*" after it marks a text that differs from what was last
+  // opened or saved, and a script that has no file yet is called "未命名". The window's own
+  // title stays the script's name.
   auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
   if (!frame) return;
+  const QString name = windowTitle().isEmpty() ? QString::fromUtf8(kUnnamedTitle) : windowTitle();
   const QString mark = editor_->isModified() ? QStringLiteral("*") : QString();
-  frame->setWindowTitle(mark + windowTitle());
+  const QString recording = animationFile_.isEmpty() ? QString() : QString::fromUtf8(kRecordingArmed);
+  frame->setWindowTitle(name + mark + recording);
 }
 
 void CodeWindow::changeEvent(QEvent* event) {
@@ -167,6 +173,7 @@ void CodeWindow::CompileScript() {
 void CodeWindow::SetAnimationFile(const QString& path) {
   animationFile_ = path;
   recordButton_->setChecked(!path.isEmpty());
+  ShowTitle();
 }
 
 QString CodeWindow::TakeAnimationFile() {
@@ -195,6 +202,8 @@ void CodeWindow::ChooseAnimationFile() {
 }
 
 void CodeWindow::TidyCode() {
+  // A read-only text belongs to a paced run, whose marks stand on its lines as they are.
+  if (editor_->isReadOnly()) return;
   const long line = editor_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
                                            static_cast<unsigned long>(editor_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
   editor_->SetText(NormaliseText(editor_->Text(), true));

@@ -43,8 +43,11 @@ class HotkeyTable {
 class GlobalHotkeys : public QObject, public QAbstractNativeEventFilter {
  public:
   // `notify` receives the identifier of a hotkey that was pressed; it is called from the
-  // event loop, never from inside the platform's event processing.
-  GlobalHotkeys(QWidget* owner, HotkeyTable& table, std::function<void(int)> notify);
+  // event loop, never from inside the platform's event processing. `windowKey` receives
+  // the slot of a function key that another program holds, pressed while the owner's
+  // window has the keyboard.
+  GlobalHotkeys(QWidget* owner, HotkeyTable& table, std::function<void(int)> notify,
+                std::function<void(int)> windowKey = {});
   ~GlobalHotkeys() override;
 
   // Registers F1 to F10 and fills slots 1 to 10 of the table.
@@ -53,6 +56,10 @@ class GlobalHotkeys : public QObject, public QAbstractNativeEventFilter {
   void ReleaseAll();
   // True when the keys are grabbed from the X server rather than taken as shortcuts.
   bool UsesGlobalGrabs() const { return connection_ != nullptr; }
+  // The function keys (1 for F1) that another program held when they were registered:
+  // they work in this program only while its window has the keyboard. Another workbench
+  // that holds them passes them on to this one while it has the keyboard.
+  const std::vector<int>& KeysTakenElsewhere() const { return takenElsewhere_; }
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -60,10 +67,17 @@ class GlobalHotkeys : public QObject, public QAbstractNativeEventFilter {
   bool GrabKey(int index);
   void UngrabKey(int index);
   void Notify(int identifier);
+  // The window of another workbench that has the keyboard focus; 0 when the focus is in
+  // this program, in a program that is no workbench, or nowhere.
+  uint32_t FocusedOtherWorkbench();
+  uint32_t WorkbenchAtom();
 
   QWidget* owner_;
   HotkeyTable& table_;
   std::function<void(int)> notify_;
+  std::function<void(int)> windowKey_;
+  std::vector<int> takenElsewhere_;
+  uint32_t workbenchAtom_ = 0;
   xcb_connection_t* connection_ = nullptr;
   uint32_t root_ = 0;
   std::array<uint8_t, HotkeyTable::kKeyCount> keycodes_{};

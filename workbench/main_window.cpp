@@ -36,6 +36,7 @@
 #include "workbench/function_tree.h"
 #include "workbench/input_fence.h"
 #include "workbench/introduction_window.h"
+#include "workbench/lesson_viewer.h"
 #include "workbench/resource_window.h"
 #include "workbench/script_files.h"
 #include "workbench/step_controller.h"
@@ -64,6 +65,8 @@ const char kPlacedAt[] = "placedAt";
 // The place a tool window was left in an earlier session, seen from the corner it keeps
 // to (ToolWindowPlace::offset); absent for the designed place.
 const char kKeptOffset[] = "keptOffset";
+// The size the layout gave a tool window, so that it is known whether the user resized it.
+const char kLaidOutSize[] = "laidOutSize";
 // The gap between the tool windows and the edges of the client area.
 constexpr int kEdgeGap = 10;
 // A tool window brought back from an earlier session keeps at least this much of its
@@ -74,6 +77,10 @@ constexpr int kReachableHeight = 24;
 constexpr int kGrowthWidthDivisor = 2;
 constexpr int kGrowthHeightDivisor = 2;
 const char kRestoreLayoutText[] = "还原窗口布局";
+const char kKeysTakenHint[] =
+    "F1 到 F10 已被另一个程序（也许是另一个打开的 Tavrel）占用：在这个窗口里它们只在本窗口有焦点时起作用。";
+const char kPacedRunHint[] =
+    "单步或慢速运行中，代码暂时不能修改。按 F5 全速运行到底，按屏幕上方的“终止”结束运行。";
 
 // The hotkey slots and their actions.
 enum HotkeySlot : int { kSlotLookUp = 1, kSlotSave = 2, kSlotTidy = 3, kSlotClear = 4, kSlotRun = 5 };
@@ -115,7 +122,8 @@ MainWindow::MainWindow(Options options, QWidget* parent)
   createWidgets();
   SetUpEngine();
   setWindowTitle(QString::fromUtf8(kTitle));
-  hotkeys_ = new GlobalHotkeys(this, hotkeyTable_, [this](int identifier) { DispatchHotkey(identifier); });
+  hotkeys_ = new GlobalHotkeys(
+      this, hotkeyTable_, [this](int identifier) { DispatchHotkey(identifier); }, [this](int slot) { DispatchSlot(slot); });
   if (options_.takeHotkeys) hotkeys_->RegisterAll();
   // After the hotkeys, so that a function key pressed during a run reaches the fence first.
   inputFence_ = new InputFence(this);
@@ -203,29 +211,24 @@ void MainWindow::OpenToolWindows() {
   if (ToolWindowsOpen()) return;
 
   resources_ = new ResourceWindow(options_.folders);
-  resourceFrame_ = new ToolWindow(resources_, kResourceWindowSize);
-  resourceFrame_->setObjectName(QStringLiteral("ResourceFrame"));
-  canvas_->addSubWindow(resourceFrame_);
+  AddToolWindow(&MainWindow::resourceFrame_, resources_);
   connect(resources_, &ResourceWindow::introductionRequested, this, &MainWindow::ShowIntroduction);
   resources_->EnterScriptsFolder();
   resources_->TutorialList()->LoadTutorialIndex();
+  resources_->TutorialList()->SetPageOpener([this](const QUrl& page) { ShowLesson(page); });
   resources_->FunctionTree()->LoadFunctionReference();
   resourceFrame_->show();
 
   console_ = new ConsoleWindow(panel_.get());
   console_->setWindowTitle(QStringLiteral("控制台"));
-  consoleFrame_ = new ToolWindow(console_, kConsoleWindowSize);
-  consoleFrame_->setObjectName(QStringLiteral("ConsoleFrame"));
-  canvas_->addSubWindow(consoleFrame_);
+  AddToolWindow(&MainWindow::consoleFrame_, console_);
   consoleFrame_->show();
   host_.SetConsole(console_);
   bindings_.console = console_;
   connect(resources_->FunctionTree(), &FunctionTree::helpReady, console_, &ConsoleWindow::ShowHint);
 
   code_ = new CodeWindow;
-  codeFrame_ = new ToolWindow(code_, kCodeWindowSize);
-  codeFrame_->setObjectName(QStringLiteral("CodeFrame"));
-  canvas_->addSubWindow(codeFrame_);
+  AddToolWindow(&MainWindow::codeFrame_, code_);
   connect(code_, &CodeWindow::runRequested, this, &MainWindow::RunAction);
   connect(code_, &CodeWindow::stepRequested, this, [this] { PacedRun(StepController::Pace::Step); });
   connect(code_, &CodeWindow::slowRunRequested, this, [this] { PacedRun(StepController::Pace::Slow); });
@@ -238,7 +241,7 @@ void MainWindow::OpenToolWindows() {
   code_->Editor()->SetCompletionHandler(new WordCompletion(resources_->FunctionTree()->Completions(), code_));
   if (options_.rememberLayout) {
     CodeEditor* editor = code_->Editor();
-    editor->zoomTo(StoredEditorZoom(CodeEditor::kMinZoom, CodeEditor::kMaxZoom));
+    editor->zoomTo(StoredEditorZoom(editor->MinZoom(), CodeEditor::kMaxZoom));
     // Kept at each change, so that a program ended in the middle of a run keeps it too.
     connect(editor, &QsciScintillaBase::SCN_ZOOM, this, [editor] { StoreEditorZoom(editor->Zoom()); });
   }
@@ -246,25 +249,59 @@ void MainWindow::OpenToolWindows() {
 
   PlaceToolWindows();
   canvas_->setGeometry(rect());
+  if (!hotkeys_->KeysTakenElsewhere().empty()) console_->SetHintText(QString::fromUtf8(kKeysTakenHint));
   canvas_->setActiveSubWindow(codeFrame_);
   code_->Editor()->setFocus();
 }
 
-QPoint MainWindow::PlacementOf(const ToolWindow* frame) const {
+const MainWindow::ToolWindowRow MainWindow::kToolWindows[3] = {
+    {&MainWindow::resourceFrame_, "ResourceFrame", kResourceWindowSize, Corner::BottomLeft, 0},
+    {&MainWindow::consoleFrame_, "ConsoleFrame", kConsoleWindowSize, Corner::BottomLeft, 0},
+    {&MainWindow::codeFrame_, "CodeFrame", kCodeWindowSize, Corner::BottomRight, kCodeWindowHeightShare},
+};
+
+void MainWindow::AddToolWindow(ToolWindow* MainWindow::*frame, QWidget* content) {
+  const ToolWindowRow& row = *std::find_if(std::begin(kToolWindows), std::end(kToolWindows),
+                                           [frame](const ToolWindowRow& r) { return r.frame == frame; });
+  ToolWindow* window = new ToolWindow(content, row.designSize);
+  window->setObjectName(QString::fromUtf8(row.name));
+  canvas_->addSubWindow(window);
+  this->*frame = window;
+}
+
+template <typename Visit>
+void MainWindow::ForEachToolWindow(Visit visit) const {
+  for (const ToolWindowRow& row : kToolWindows) visit(row, this->*row.frame);
+}
+
+QPoint MainWindow::CornerOf(const ToolWindowRow& row) const {
+  const QSize client = canvas_->viewport()->size();
+  return QPoint(row.corner == Corner::BottomRight ? client.width() : 0, client.height());
+}
+
+QPoint MainWindow::PlacementOf(const ToolWindowRow& row) const {
+  const ToolWindow* frame = this->*row.frame;
   const int clientWidth = canvas_->viewport()->width();
   const int clientHeight = canvas_->viewport()->height();
-  // The code window keeps to the bottom right corner, the others to the bottom left.
-  const QPoint corner(frame == codeFrame_ ? clientWidth : 0, clientHeight);
   const QVariant kept = frame->property(kKeptOffset);
   if (kept.isValid()) {
-    const QPoint place = corner + kept.toPoint();
+    const QPoint place = CornerOf(row) + kept.toPoint();
     return QPoint(std::clamp(place.x(), kReachableWidth - frame->width(), std::max(0, clientWidth - kReachableWidth)),
                   std::clamp(place.y(), 0, std::max(0, clientHeight - kReachableHeight)));
   }
   const int gap = Scaled(kEdgeGap);
-  if (frame == codeFrame_) return QPoint(clientWidth - codeFrame_->width() - gap, clientHeight - codeFrame_->height());
-  if (frame == consoleFrame_) return QPoint(gap, clientHeight - consoleFrame_->height());
-  return QPoint(gap, clientHeight - resourceFrame_->height() - consoleFrame_->height() - gap);
+  const int x = row.corner == Corner::BottomRight ? clientWidth - frame->width() - gap : gap;
+  int y = clientHeight - frame->height();
+  for (const ToolWindowRow* below = &row + 1; below != std::end(kToolWindows); ++below) {
+    if (below->corner == row.corner) y -= (this->*below->frame)->height() + gap;
+  }
+  return QPoint(x, y);
+}
+
+QSize MainWindow::DefaultSizeOf(const ToolWindowRow& row) const {
+  QSize size = (this->*row.frame)->DesignSize();
+  if (row.heightShare > 0) size.setHeight(std::max(size.height(), canvas_->viewport()->height() * row.heightShare / 100));
+  return size;
 }
 
 QSize MainWindow::GrowthLimit() const {
@@ -273,10 +310,9 @@ QSize MainWindow::GrowthLimit() const {
   return QSize(room.width() / kGrowthWidthDivisor, room.height() / kGrowthHeightDivisor);
 }
 
-void MainWindow::PlaceToolWindows() {
-  const std::array<ToolWindow*, 3> frames{codeFrame_, consoleFrame_, resourceFrame_};
-  // Sizes first: the resource window's place depends on the console's height.
-  for (ToolWindow* frame : frames) {
+void MainWindow::LayOutToolWindows() {
+  // Sizes first: a window's place depends on the heights of those below it.
+  ForEachToolWindow([this](const ToolWindowRow& row, ToolWindow* frame) {
     const std::optional<ToolWindowPlace> kept =
         options_.rememberLayout ? StoredToolWindowPlace(frame->objectName()) : std::nullopt;
     if (kept) {
@@ -284,13 +320,19 @@ void MainWindow::PlaceToolWindows() {
       frame->setProperty(kKeptOffset, kept->offset);
     } else {
       frame->setProperty(kKeptOffset, QVariant());
+      frame->resize(DefaultSizeOf(row));
       frame->FitContents(GrowthLimit().expandedTo(frame->size()));
     }
-  }
-  for (ToolWindow* frame : frames) {
-    frame->move(PlacementOf(frame));
+    frame->setProperty(kLaidOutSize, frame->size());
+  });
+  ForEachToolWindow([this](const ToolWindowRow& row, ToolWindow* frame) {
+    frame->move(PlacementOf(row));
     frame->setProperty(kPlacedAt, frame->pos());
-  }
+  });
+}
+
+void MainWindow::PlaceToolWindows() {
+  LayOutToolWindows();
   code_->setWindowTitle(QStringLiteral("代码编辑框"));
   resources_->BrowseButton()->setFocus();
 }
@@ -298,27 +340,16 @@ void MainWindow::PlaceToolWindows() {
 void MainWindow::RestoreDesignedLayout() {
   if (!ToolWindowsOpen()) return;
   if (options_.rememberLayout) ForgetToolWindowPlaces();
-  for (ToolWindow* frame : {codeFrame_, consoleFrame_, resourceFrame_}) {
-    frame->showNormal();
-    frame->resize(frame->DesignSize());
-    frame->setProperty(kKeptOffset, QVariant());
-    frame->FitContents(GrowthLimit().expandedTo(frame->size()));
-  }
-  for (ToolWindow* frame : {codeFrame_, consoleFrame_, resourceFrame_}) {
-    frame->move(PlacementOf(frame));
-    frame->setProperty(kPlacedAt, frame->pos());
-  }
+  ForEachToolWindow([](const ToolWindowRow&, ToolWindow* frame) { frame->showNormal(); });
+  LayOutToolWindows();
 }
 
 void MainWindow::KeepToolWindowPlaces() const {
   if (!options_.rememberLayout || !ToolWindowsOpen()) return;
-  const QSize client = canvas_->viewport()->size();
-  for (const ToolWindow* frame : {codeFrame_, consoleFrame_, resourceFrame_}) {
+  ForEachToolWindow([this](const ToolWindowRow& row, const ToolWindow* frame) {
     const QRect place = frame->LastNormalGeometry();
-    if (!place.isValid()) continue;
-    const QPoint corner(frame == codeFrame_ ? client.width() : 0, client.height());
-    StoreToolWindowPlace(frame->objectName(), ToolWindowPlace{place.size(), place.topLeft() - corner});
-  }
+    if (place.isValid()) StoreToolWindowPlace(frame->objectName(), ToolWindowPlace{place.size(), place.topLeft() - CornerOf(row)});
+  });
 }
 
 void MainWindow::ShowCanvasMenu(const QPoint& globalPosition) {
@@ -330,13 +361,21 @@ void MainWindow::ShowCanvasMenu(const QPoint& globalPosition) {
 
 void MainWindow::FollowClientSize() {
   if (!ToolWindowsOpen()) return;
-  // A window manager may deliver the maximised size after the first activation; tool
-  // windows that still stand where they were placed keep to the bottom edge.
-  for (ToolWindow* frame : {codeFrame_, consoleFrame_, resourceFrame_}) {
-    if (frame->isMinimized() || frame->pos() != frame->property(kPlacedAt).toPoint()) continue;
-    frame->move(PlacementOf(frame));
+  // A window manager may deliver the maximised size after the first activation. Tool
+  // windows in the default layout that the user has not resized take the default size for
+  // the new client area; those that still stand where they were placed keep to their
+  // corner.
+  ForEachToolWindow([this](const ToolWindowRow& row, ToolWindow* frame) {
+    if (frame->isMinimized() || frame->property(kKeptOffset).isValid() || row.heightShare == 0) return;
+    if (frame->size() != frame->property(kLaidOutSize).toSize()) return;
+    frame->resize(frame->width(), DefaultSizeOf(row).height());
+    frame->setProperty(kLaidOutSize, frame->size());
+  });
+  ForEachToolWindow([this](const ToolWindowRow& row, ToolWindow* frame) {
+    if (frame->isMinimized() || frame->pos() != frame->property(kPlacedAt).toPoint()) return;
+    frame->move(PlacementOf(row));
     frame->setProperty(kPlacedAt, frame->pos());
-  }
+  });
 }
 
 void MainWindow::ShowIntroduction() {
@@ -352,6 +391,35 @@ void MainWindow::ShowIntroduction() {
   frame->move(std::max(0, (room.width() - frame->width()) / 2), std::max(0, (room.height() - frame->height()) / 2));
   frame->show();
   canvas_->setActiveSubWindow(frame);
+}
+
+void MainWindow::ShowLesson(const QUrl& page) {
+  if (!lessonViewer_) {
+    lessonViewer_ = new LessonViewer;
+    lessonFrame_ = new ToolWindow(lessonViewer_, LessonViewer::kOuterSize);
+    lessonFrame_->setObjectName(QStringLiteral("LessonFrame"));
+    lessonFrame_->SetClosable(true);
+    canvas_->addSubWindow(lessonFrame_);
+    connect(lessonViewer_, &LessonViewer::hint, console_, &ConsoleWindow::SetHintText);
+    connect(lessonViewer_, &LessonViewer::exampleChosen, this, [this](const QString& script) {
+      if (scriptFiles_ && scriptFiles_->NewScriptWithText(script.toStdString())) canvas_->setActiveSubWindow(codeFrame_);
+    });
+    // Beside the resource window, as large as the room above the console allows.
+    const QSize room = canvas_->viewport()->size();
+    const int left = resourceFrame_->geometry().right() + Scaled(kEdgeGap);
+    lessonFrame_->resize(std::max(lessonFrame_->width(), std::min(room.width() * 45 / 100, room.width() - left)),
+                         std::max(lessonFrame_->height(), room.height() * 70 / 100));
+    lessonFrame_->move(std::max(0, std::min(left, room.width() - lessonFrame_->width())), 0);
+  }
+  if (!lessonViewer_->Open(page)) {
+    lessonViewer_->OpenInSystemBrowser(page);
+    return;
+  }
+  // A frame closed with × has hidden its content too.
+  lessonViewer_->show();
+  lessonFrame_->showNormal();
+  lessonFrame_->raise();
+  canvas_->setActiveSubWindow(lessonFrame_);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -405,11 +473,13 @@ void MainWindow::FinishRecording() {
                                 : QStringLiteral("无法写入动画文件：") + recordingFile_);
 }
 
-void MainWindow::DispatchHotkey(int identifier) {
+void MainWindow::DispatchHotkey(int identifier) { DispatchSlot(hotkeyTable_.SlotOf(identifier)); }
+
+void MainWindow::DispatchSlot(int slot) {
   // A prompt or message box waits for its answer: an action behind it would stack a second
   // prompt, or run or tidy the script that the prompt is about.
   if (QApplication::activeModalWidget()) return;
-  switch (hotkeyTable_.SlotOf(identifier)) {
+  switch (slot) {
     case kSlotLookUp:
       LookUpSelection();
       break;
@@ -431,9 +501,9 @@ void MainWindow::DispatchHotkey(int identifier) {
 }
 
 // Shows the help of the function named by the editor's selection (after a double click,
-// the word under the mouse).
+// the word under the mouse), or without one by the word at the caret.
 void MainWindow::LookUpSelection() {
-  if (code_ && resources_) resources_->FunctionTree()->LookUp(code_->Editor()->SelectionText());
+  if (code_ && resources_) resources_->FunctionTree()->LookUp(code_->Editor()->LookUpText());
 }
 
 void MainWindow::ClearAndHome() {
@@ -449,7 +519,14 @@ void MainWindow::RunAction() {
   // A paced run is running the editor text already. Its lines wait with the events going
   // on, so F5 can come now: it is refused before it empties the "#" variables or the
   // canvas under the run the learner is following.
-  if (step_->Active()) return;
+  if (step_->Active()) {
+    // F5 during a paced run lets it go on at full speed from the line it stands at.
+    if (step_->CurrentPace() != StepController::Pace::Full) {
+      step_->SetPace(StepController::Pace::Full);
+      code_->Editor()->ClearMark(LineMark::Executing);
+    }
+    return;
+  }
   ClearAndHome();
   RunEditorText();
 }
@@ -486,6 +563,8 @@ void MainWindow::RunEditorText(LineObserver* observer) {
     if (outcome.end == RunEnd::ScriptError) ShowScriptError(outcome, text);
     code_->SetRunButtonColor(kRunIdleColor);
     QFile::remove(signalFile);
+    // The run may have made or removed scripts.
+    resources_->RefreshScriptList();
   };
   // Keys and clicks given while the script kept the program busy are dropped, never
   // handled as if given now: an F5 among them would start the next run.
@@ -529,7 +608,8 @@ void MainWindow::PacedRun(StepController::Pace pace) {
   if (!code_ || !console_) return;
   if (step_->Active()) {
     // A paced run is on: F11 runs the next line (and holds a slow run there), F12 goes on
-    // slowly from here.
+    // slowly from here. The step window comes back if it was closed.
+    ShowStepWindow();
     if (pace == StepController::Pace::Step && step_->CurrentPace() == StepController::Pace::Step) {
       step_->Next();
     } else {
@@ -539,11 +619,19 @@ void MainWindow::PacedRun(StepController::Pace pace) {
   }
   if (RunInProgress()) return;
   ShowStepWindow();
+  stepWindow_->ShowRunStarting();
   step_->Begin(pace);
   ClearAndHome();
+  // The marks of the run stand on the lines as they are now: the text stays as it is
+  // until the run is over.
+  CodeEditor* editor = code_->Editor();
+  const bool wasReadOnly = editor->isReadOnly();
+  editor->setReadOnly(true);
+  console_->SetHintText(QString::fromUtf8(kPacedRunHint));
   RunEditorText(step_);
+  editor->setReadOnly(wasReadOnly);
   step_->End();
-  code_->Editor()->ClearMark(LineMark::Executing);
+  editor->ClearMark(LineMark::Executing);
   stepWindow_->ShowRunEnded();
 }
 
@@ -570,7 +658,9 @@ void MainWindow::ShowStepWindow() {
     const int clientWidth = canvas_->viewport()->width();
     stepFrame_->move(std::max(0, clientWidth - stepFrame_->width() - 10), 10);
   }
-  stepFrame_->show();
+  // A frame closed with × has hidden its content too.
+  stepWindow_->show();
+  stepFrame_->showNormal();
   stepFrame_->raise();
 }
 

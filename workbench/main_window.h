@@ -22,6 +22,7 @@ class GifRecorder;
 class CodeWindow;
 class ConsoleWindow;
 class InputFence;
+class LessonViewer;
 class ResourceWindow;
 class ScriptFiles;
 class StepWindow;
@@ -63,6 +64,9 @@ class MainWindow : public QWidget {
   static constexpr QSize kCodeWindowSize{339, 239};
   static constexpr QSize kResourceWindowSize{155, 318};
   static constexpr QSize kConsoleWindowSize{368, 163};
+  // The code window's default height as a part of the client area's (percent), where
+  // that is more than its design height: room to write on a large screen.
+  static constexpr int kCodeWindowHeightShare = 55;
 
   explicit MainWindow(Options options, QWidget* parent = nullptr);
   ~MainWindow() override;
@@ -87,6 +91,8 @@ class MainWindow : public QWidget {
   void LookUpSelection();
   void ClearAndHome();
   void DispatchHotkey(int identifier);
+  // The action of a function key's slot (1 for F1).
+  void DispatchSlot(int slot);
 
   const HotkeyTable& Hotkeys() const { return hotkeyTable_; }
   QString StopSignalFile() const;
@@ -105,6 +111,10 @@ class MainWindow : public QWidget {
   void OpenToolWindows();
   // Opens the introduction window.
   void ShowIntroduction();
+  // Shows a lesson page in the lesson window; a page it cannot read goes to the system's
+  // browser.
+  void ShowLesson(const QUrl& page);
+  LessonViewer* Lessons() const { return lessonViewer_; }
   // Puts the tool windows back in their designed sizes and places, shown, and forgets the
   // places kept from earlier sessions.
   void RestoreDesignedLayout();
@@ -121,7 +131,30 @@ class MainWindow : public QWidget {
   // Opens the tool windows once the canvas has shown its first frame.
   void OpenToolWindowsAfterFirstFrame();
   void SetUpEngine();
-  QPoint PlacementOf(const ToolWindow* frame) const;
+  // The three tool windows, in the order they open: each keeps to a corner of the client
+  // area, above the windows after it in the same corner.
+  enum class Corner { BottomLeft, BottomRight };
+  struct ToolWindowRow {
+    ToolWindow* MainWindow::*frame;
+    const char* name;  // the frame's object name, which its kept place goes by
+    QSize designSize;
+    Corner corner;
+    // Percent of the client area's height the window takes by default; 0 for its design
+    // height.
+    int heightShare;
+  };
+  static const ToolWindowRow kToolWindows[3];
+  template <typename Visit>
+  void ForEachToolWindow(Visit visit) const;
+  // Makes the frame of the row for `frame` around `content`, in the client area.
+  void AddToolWindow(ToolWindow* MainWindow::*frame, QWidget* content);
+
+  QPoint CornerOf(const ToolWindowRow& row) const;
+  QPoint PlacementOf(const ToolWindowRow& row) const;
+  // The size a tool window has in the default layout.
+  QSize DefaultSizeOf(const ToolWindowRow& row) const;
+  // Places (and sizes, with `resize`) the tool windows; those with a kept place go there.
+  void LayOutToolWindows();
   void PlaceToolWindows();
   void FollowClientSize();
   // The most a tool window may grow to show its texts whole.
@@ -172,6 +205,8 @@ class MainWindow : public QWidget {
   StepController* step_ = nullptr;
   StepWindow* stepWindow_ = nullptr;
   ToolWindow* stepFrame_ = nullptr;
+  LessonViewer* lessonViewer_ = nullptr;
+  ToolWindow* lessonFrame_ = nullptr;
   std::unique_ptr<GifRecorder> recorder_;
   QString recordingFile_;
 };

@@ -9,6 +9,7 @@
 #include "turtle/console_window.h"
 #include "turtle/turtle_panel.h"
 #include "workbench/code_window.h"
+#include "workbench/tool_window.h"
 
 namespace tavrel::test {
 
@@ -40,6 +41,21 @@ class AnimationTest : public QObject {
     const QDateTime written = QFileInfo(file).lastModified();
     workbench.Run(QStringLiteral("前进(10)"));
     QCOMPARE(QFileInfo(file).lastModified(), written);
+  }
+
+  // While a run is to be recorded the code window's title says so; the run takes the
+  // mark away with the choice.
+  void armedRecordingShowsInTheTitle() {
+    WorkbenchFixture workbench;
+    MainWindow& window = workbench.window();
+    QTemporaryDir folder;
+    const QString plain = window.CodeFrame()->windowTitle();
+    window.Code()->SetAnimationFile(folder.filePath(QStringLiteral("a.gif")));
+    QVERIFY2(window.CodeFrame()->windowTitle().contains(QStringLiteral("录制动画")), qPrintable(window.CodeFrame()->windowTitle()));
+    workbench.Run(QStringLiteral("前进(10)"));
+    QVERIFY(!window.CodeFrame()->windowTitle().contains(QStringLiteral("录制动画")));
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("a.gif"))));
+    QCOMPARE(window.CodeFrame()->windowTitle(), plain + QLatin1Char('*'));
   }
 
   void unwritableFileIsReportedAndTheRunGoesOn() {

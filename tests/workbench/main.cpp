@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   tavrel::PrepareApplication(application);
+  if (argc > 1 && std::strcmp(argv[1], tavrel::test::kHoldFunctionKeys) == 0) return tavrel::test::HoldFunctionKeys();
   const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
   QStringList arguments{QString::fromLocal8Bit(argv[0])};
   for (int i = only ? 2 : 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

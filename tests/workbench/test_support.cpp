@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <cstdio>
 #include <QSettings>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "turtle/console_window.h"
 #include "workbench/code_editor.h"
 #include "workbench/code_window.h"
+#include "workbench/hotkeys.h"
 
 namespace tavrel::test {
 
@@ -105,6 +107,28 @@ QString WorkbenchFixture::Run(const QString& script) {
 QString WorkbenchFixture::ConsoleText() const {
   auto* output = window_->Console()->findChild<QPlainTextEdit*>(QStringLiteral("编辑框控台输出"));
   return output ? output->toPlainText() : QString();
+}
+
+int HoldFunctionKeys() {
+  QWidget owner;
+  owner.setWindowTitle(QStringLiteral("first-workbench"));
+  owner.show();
+  HotkeyTable table;
+  GlobalHotkeys keys(&owner, table, [&table](int identifier) {
+    std::printf("slot %d\n", table.SlotOf(identifier));
+    std::fflush(stdout);
+  });
+  keys.RegisterAll();
+  std::printf("ready\n");
+  std::fflush(stdout);
+  return QApplication::exec();
+}
+
+void KeepScreenshot(QWidget* window, const char* name) {
+  const QString folder = qEnvironmentVariable("TAVREL_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  QApplication::processEvents();
+  window->grab().save(QDir(folder).filePath(QString::fromUtf8(name) + QStringLiteral(".png")));
 }
 
 }  // namespace tavrel::test

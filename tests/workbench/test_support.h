@@ -27,6 +27,15 @@ struct TestRegistrar {
 #define TAVREL_WORKBENCH_TEST(Class) \
   static ::tavrel::test::TestRegistrar registrar_##Class(#Class, [] { return std::make_unique<Class>(); })
 
+// The test program's argument that makes it a stand-in for another workbench: it holds
+// F1 to F10, prints "ready", then "slot N" for each key it acts on, until it is killed.
+inline constexpr char kHoldFunctionKeys[] = "--hold-function-keys";
+int HoldFunctionKeys();
+
+// With TAVREL_SCREENSHOTS set to a folder, keeps what `window` shows there as NAME.png, for
+// a person to look at; does nothing otherwise.
+void KeepScreenshot(QWidget* window, const char* name);
+
 // Runs `action` on the next modal widget that appears (a message box, an input dialog),
 // from the event loop that shows it. The returned timer is owned by the application and
 // stops itself after one answer.

@@ -76,6 +76,11 @@ QStringList ClippedControls(QWidget* root) {
   return clipped;
 }
 
+// The code window's default height for a client area `h` pixels high.
+int DefaultCodeHeight(int h) {
+  return std::max(MainWindow::kCodeWindowSize.height(), h * MainWindow::kCodeWindowHeightShare / 100);
+}
+
 }  // namespace
 
 class WindowsTest : public QObject {
@@ -160,7 +165,8 @@ class WindowsTest : public QObject {
     MainWindow& main = workbench.window();
     const int w = main.Canvas()->viewport()->width();
     const int h = main.Canvas()->viewport()->height();
-    QCOMPARE(main.CodeFrame()->size(), MainWindow::kCodeWindowSize);
+    // The code window is as high as a part of the client area gives it, at least as designed.
+    QCOMPARE(main.CodeFrame()->size(), QSize(MainWindow::kCodeWindowSize.width(), DefaultCodeHeight(h)));
     QCOMPARE(main.ConsoleFrame()->size(), MainWindow::kConsoleWindowSize);
     // The resource window is as high as designed, and as wide as its buttons need in this
     // style's frame.
@@ -168,7 +174,7 @@ class WindowsTest : public QObject {
     QCOMPARE(resources.height(), MainWindow::kResourceWindowSize.height());
     QVERIFY(resources.width() >= MainWindow::kResourceWindowSize.width());
     QVERIFY(resources.width() < MainWindow::kResourceWindowSize.width() + 20);
-    QCOMPARE(main.CodeFrame()->pos(), QPoint(w - 339 - 10, h - 239));
+    QCOMPARE(main.CodeFrame()->pos(), QPoint(w - 339 - 10, h - DefaultCodeHeight(h)));
     QCOMPARE(main.ConsoleFrame()->pos(), QPoint(10, h - 163));
     QCOMPARE(main.ResourceFrame()->pos(), QPoint(10, h - 318 - 163 - 10));
     QCOMPARE(main.Code()->windowTitle(), QStringLiteral("代码编辑框"));
@@ -188,12 +194,37 @@ class WindowsTest : public QObject {
     QCOMPARE(main.Canvas()->geometry(), main.rect());
     // Tool windows that still stand where they were placed keep to the bottom edge; one
     // the user moved stays where it is.
-    QCOMPARE(main.CodeFrame()->pos(), QPoint(700 - 339 - 10, 500 - 239));
+    QCOMPARE(main.CodeFrame()->pos(), QPoint(700 - 339 - 10, 500 - DefaultCodeHeight(500)));
     main.ConsoleFrame()->move(50, 60);
     main.resize(800, 600);
     QTRY_COMPARE(main.Panel().Width(), 800);
-    QCOMPARE(main.CodeFrame()->pos(), QPoint(800 - 339 - 10, 600 - 239));
+    QCOMPARE(main.CodeFrame()->pos(), QPoint(800 - 339 - 10, 600 - DefaultCodeHeight(600)));
     QCOMPARE(main.ConsoleFrame()->pos(), QPoint(50, 60));
+    // A size the user gave a window stays when the client area changes.
+    main.CodeFrame()->resize(420, 250);
+    main.resize(900, 700);
+    QTRY_COMPARE(main.Panel().Width(), 900);
+    QCOMPARE(main.CodeFrame()->size(), QSize(420, 250));
+  }
+
+  // On a screen of 1080 lines the code window shows at least 25 lines of the script by
+  // default, and 还原窗口布局 brings that back after the user made it small.
+  void codeWindowHasRoomToWriteOnALargeScreen() {
+    WorkbenchFixture workbench;
+    MainWindow& main = workbench.window();
+    main.showNormal();
+    main.resize(1920, 1080);
+    QTRY_COMPARE(main.Panel().Height(), 1080);
+    CodeEditor* editor = main.Code()->Editor();
+    auto linesShown = [editor] {
+      return editor->viewport()->height() / editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL);
+    };
+    QVERIFY2(linesShown() >= 25, qPrintable(QString::number(linesShown())));
+    KeepScreenshot(&main, "layout-1920x1080");
+    main.CodeFrame()->resize(300, 200);
+    main.RestoreDesignedLayout();
+    QVERIFY2(linesShown() >= 25, qPrintable(QString::number(linesShown())));
+    QCOMPARE(main.CodeFrame()->geometry().bottom(), main.Canvas()->viewport()->height() - 1);
   }
 
   void toolWindowResizeRules() {
@@ -256,9 +287,11 @@ class WindowsTest : public QObject {
       const QStringList clipped = ClippedControls(frame->widget());
       QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
     }
-    QCOMPARE(main.CodeFrame()->size(), Scaled(MainWindow::kCodeWindowSize));
-    QCOMPARE(main.ConsoleFrame()->size(), Scaled(MainWindow::kConsoleWindowSize));
     const int h = main.Canvas()->viewport()->height();
+    QCOMPARE(main.CodeFrame()->size(),
+             QSize(Scaled(MainWindow::kCodeWindowSize).width(),
+                   std::max(Scaled(MainWindow::kCodeWindowSize).height(), h * MainWindow::kCodeWindowHeightShare / 100)));
+    QCOMPARE(main.ConsoleFrame()->size(), Scaled(MainWindow::kConsoleWindowSize));
     QCOMPARE(main.ConsoleFrame()->pos(), QPoint(Scaled(10), h - main.ConsoleFrame()->height()));
 
     QListWidget* lessons = main.Resources()->TutorialList();
@@ -352,8 +385,8 @@ class WindowsTest : public QObject {
     QApplication::sendEvent(drawing, &click);
     const int w = main.Canvas()->viewport()->width();
     const int h = main.Canvas()->viewport()->height();
-    QCOMPARE(main.CodeFrame()->size(), MainWindow::kCodeWindowSize);
-    QCOMPARE(main.CodeFrame()->pos(), QPoint(w - 339 - 10, h - 239));
+    QCOMPARE(main.CodeFrame()->size(), QSize(MainWindow::kCodeWindowSize.width(), DefaultCodeHeight(h)));
+    QCOMPARE(main.CodeFrame()->pos(), QPoint(w - 339 - 10, h - DefaultCodeHeight(h)));
     QCOMPARE(main.ConsoleFrame()->pos(), QPoint(10, h - 163));
     QCOMPARE(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tavrel"), QStringLiteral("tavrel"))
                  .childGroups(),
