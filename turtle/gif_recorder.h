@@ -43,7 +43,7 @@ class GifRecorder : public TurtleDisplay {
   // The drawing steps (repaints of the panel) of the first progress frames, and after how
   // many progress frames that number doubles.
   static constexpr int kFirstStepsPerFrame = 6;
-  static constexpr int kProgressFramesPerDoubling = 32;
+  static constexpr int kProgressFramesPerDoubling = 16;
 
   // Records `panel`, passing its repaints on to `shown` (the window that shows the panel;
   // nullptr without one) as often as the panel's own throttle would. Call Start to begin

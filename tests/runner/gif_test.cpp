@@ -192,14 +192,21 @@ TEST_F(GifTest, FileIsReplacedOnlyWhenWhole) {
   EXPECT_EQ(WEXITSTATUS(status), 137) << "the run was not killed";
   EXPECT_EQ(tavrel::testing::ReadText(gif), "the old animation");
 
+  // What the killed run wrote stays in its temporary file; a finished run leaves none.
+  auto temporaryFiles = [this] {
+    int count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path()))
+      count += entry.path().filename().string().rfind(".tavrel-", 0) == 0;
+    return count;
+  };
+  const int leftByTheKilledRun = temporaryFiles();
+
   const fs::path pipe = folder_.path() / "pipe.gif";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   ASSERT_EQ(Run("前进(10)\n", "--gif '" + pipe.string() + "'"), 0);
   EXPECT_TRUE(fs::is_regular_file(pipe));
   EXPECT_GE(ReadAnimation(pipe).frames.size(), 2u);
-  // No temporary file stays behind a finished run.
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path()))
-    EXPECT_EQ(entry.path().filename().string().rfind(".tavrel-", 0), std::string::npos) << entry.path();
+  EXPECT_EQ(temporaryFiles(), leftByTheKilledRun);
 }
 
 TEST_F(GifTest, TenThousandSegmentsStayWithinAFewMegabytes) {

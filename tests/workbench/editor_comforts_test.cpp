@@ -240,12 +240,12 @@ class EditorComfortsTest : public QObject {
 
   // F1 looks up the selection, or with none the word the caret stands in.
   void helpKeyLooksUpTheWordAtTheCaret_data() {
-    QTest::addColumn<int>("caret");  // a character index; -1 selects 右转
+    QTest::addColumn<int>("caret");  // a byte position of the document; -1 selects 右转
     QTest::addColumn<QString>("looked");
-    QTest::newRow("inside a word") << 1 << QStringLiteral("前进");
-    QTest::newRow("at its end") << 2 << QStringLiteral("前进");
+    QTest::newRow("inside a word") << 3 << QStringLiteral("前进");
+    QTest::newRow("at its end") << 6 << QStringLiteral("前进");
     QTest::newRow("selection wins") << -1 << QStringLiteral("右转");
-    QTest::newRow("between brackets and digits") << 3 << QStringLiteral("10");
+    QTest::newRow("inside a number") << 8 << QStringLiteral("10");
   }
   void helpKeyLooksUpTheWordAtTheCaret() {
     QFETCH(int, caret);
@@ -254,9 +254,9 @@ class EditorComfortsTest : public QObject {
     CodeEditor* editor = workbench.window().Code()->Editor();
     editor->setText(QStringLiteral("前进(10)\r\n右转(90)"));
     if (caret < 0) {
-      editor->setSelection(1, 0, 1, 2);
+      editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 12UL, 18L);
     } else {
-      editor->setCursorPosition(0, caret);
+      editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(caret));
     }
     QCOMPARE(QString::fromStdString(GbkToUtf8(editor->LookUpText())), looked);
   }

@@ -105,7 +105,8 @@ class LessonViewerTest : public QObject {
 
     // Closed with ×, it comes back whole with the next lesson.
     QVERIFY(window.Lessons()->parentWidget()->close());
-    list->setCurrentRow(0);
+    QVERIFY(!viewer->isVisible());
+    list->setCurrentRow(1);
     QVERIFY(viewer->isVisible());
   }
 

@@ -174,7 +174,7 @@ class StepRunTest : public QObject {
     PacedRun(window, StepController::Pace::Step, [&](int count) {
       if (count == 1) {
         readOnly = editor->isReadOnly();
-        window.DispatchHotkey(window.Hotkeys().IdentifierOf(3));
+        window.DispatchSlot(3);
         window.Code()->TidyCode();
         textAfterTidy = editor->text();
         hint = window.Console()->findChild<QPlainTextEdit*>(QStringLiteral("编辑框提示栏"))->toPlainText();
@@ -227,16 +227,17 @@ class StepRunTest : public QObject {
     bool compiledViewShown = true;
     const std::vector<Stop> stops = PacedRun(window, StepController::Pace::Step, [&](int count) {
       StepWindow* steps = window.Steps();
-      if (count == 3) KeepScreenshot(&window, "step-window-utf8-callee");
+      if (count == 4) KeepScreenshot(&window, "step-window-utf8-callee");
       if (count == 2) shownCallee = steps->CalledScriptView()->text();
-      if (count == 5) {
+      if (count == 6) {
         compiledViewShown = steps->CalledScriptView()->isVisible();
         whereCompiled = steps->WhereText();
       }
       window.PacedRun(StepController::Pace::Step);
     });
     QCOMPARE(shownCallee, callee);
-    const std::vector<std::array<int, 4>> expected = {{1, 1, 1, 0}, {2, 2, 1, 2}, {2, 5, 1, 5}, {1, 2, 2, 0}, {2, 1, 2, 0}, {2, 2, 2, 0}};
+    const std::vector<std::array<int, 4>> expected = {{1, 1, 1, 0}, {2, 2, 1, 2}, {2, 3, 1, 3}, {2, 5, 1, 5},
+                                                      {1, 2, 2, 0}, {2, 1, 2, 0}, {2, 2, 2, 0}};
     QCOMPARE(stops.size(), expected.size());
     for (size_t i = 0; i < stops.size(); ++i) {
       const std::array<int, 4> got{stops[i].depth, stops[i].line, stops[i].editorMark, stops[i].calledViewMark};
