@@ -656,7 +656,11 @@ void MainWindow::ShowStepWindow() {
     connect(stepWindow_, &StepWindow::stepRequested, this, [this] { PacedRun(StepController::Pace::Step); });
     connect(stepWindow_, &StepWindow::slowRequested, this, [this] { PacedRun(StepController::Pace::Slow); });
     const int clientWidth = canvas_->viewport()->width();
-    stepFrame_->move(std::max(0, clientWidth - stepFrame_->width() - 10), 10);
+    const int gap = Scaled(kEdgeGap);
+    stepFrame_->move(std::max(0, clientWidth - stepFrame_->width() - gap), gap);
+    // Above the code window, whose buttons and marked line the learner needs in sight.
+    const int room = codeFrame_->y() - 2 * gap;
+    if (room >= stepFrame_->height() / 2 && room < stepFrame_->height()) stepFrame_->resize(stepFrame_->width(), room);
   }
   // A frame closed with × has hidden its content too.
   stepWindow_->show();

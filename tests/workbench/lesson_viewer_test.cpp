@@ -100,6 +100,7 @@ class LessonViewerTest : public QObject {
     const QString shipped = QFileInfo(QStringLiteral(TAVREL_PROGRAM)).absolutePath() + QStringLiteral("/教程/第1课：小海龟走起来.htm");
     if (QFile::exists(shipped)) {
       window.ShowLesson(QUrl::fromLocalFile(shipped));
+      window.Lessons()->Browser()->find(QStringLiteral("转一圈是多少度"));
       KeepScreenshot(&window, "lesson-in-viewer");
     }
 
