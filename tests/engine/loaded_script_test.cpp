@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+// The address sanitizer's runtime keeps its own heap; GCC installs no header for its
+// interface, so the one call needed is declared here.
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "engine/loaded_script.h"
