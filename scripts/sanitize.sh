@@ -10,5 +10,7 @@ if [ ! -f build-asan/CMakeCache.txt ]; then
     -DTAVREL_ENGINE_ONLY=ON -DTAVREL_SANITIZE=ON
 fi
 cmake --build build-asan --parallel "$(nproc)"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+# A failed allocation returns null, as the C library's does, instead of ending the test:
+# the canvas and memory tests check that the program survives one.
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --output-on-failure --parallel "$(nproc)")
